@@ -18,6 +18,7 @@ constexpr const char* kUsage =
     "usage:\n"
     "  omok-cli selfplay --levels A,B [--games N] [--seed S]   one match, A against B\n"
     "  omok-cli selfplay --matrix [--games N] [--seed S]       win rates of all 9 x 9 levels\n"
+    "  omok-cli signature                                      hash of a fixed set of games\n"
     "  omok-cli gomocup [--level L] [--seed S]                 tournament protocol on stdin\n"
     "levels are 0 (weakest) to 8 (strongest); games default to 100, seed to 1, level to 8\n";
 
@@ -144,6 +145,15 @@ int main(int argc, char** argv) {
     }
     if (command == "selfplay") {
         return selfplay(options);
+    }
+    if (command == "signature") {
+        if (!args.empty()) {
+            return usage("signature takes no options");
+        }
+        const Signature s = behaviourSignature();
+        std::printf("games: %d\nmoves: %d\nsignature: %016llx\n", s.games, s.moves,
+                    static_cast<unsigned long long>(s.hash));
+        return 0;
     }
     if (command == "gomocup") {
         return gomocup(options);

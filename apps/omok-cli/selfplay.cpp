@@ -2,7 +2,9 @@
 
 #include <random>
 
+#include "gridora/engines/grd_engine.h"
 #include "gridora/engines/omok_ai.h"
+#include "gridora/util/ztutils.h"
 
 namespace gridora::omokcli {
 
@@ -26,6 +28,20 @@ void placeOpening(OmokBoard& board, uint32_t seed, const MoveSink& sink) {
         ++placed;
     }
 }
+
+// FNV-1a, 64 bits.
+class Hash {
+public:
+    void add(uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            m_value = (m_value ^ ((value >> (8 * i)) & 0xFFu)) * 0x100000001B3ull;
+        }
+    }
+    uint64_t value() const { return m_value; }
+
+private:
+    uint64_t m_value = 0xCBF29CE484222325ull;
+};
 
 }  // namespace
 
@@ -76,6 +92,40 @@ WinRateTable winRateMatrix(int games, uint32_t seed) {
         }
     }
     return table;
+}
+
+Signature behaviourSignature() {
+    static OmokBoard board;
+    Hash hash;
+    Signature signature;
+    auto record = [&](int row, int column, int code) {
+        hash.add(static_cast<uint32_t>(row * 256 + column) * 4 + static_cast<uint32_t>(code));
+        ++signature.moves;
+    };
+    for (int a = 0; a < kLevels; ++a) {
+        for (int b = 0; b < kLevels; ++b) {
+            for (uint32_t seed = 0; seed < 2; ++seed) {
+                hash.add(static_cast<uint32_t>(playGame(board, a, b, seed, record)));
+                ++signature.games;
+            }
+        }
+    }
+    GrdEngine ticTacToe(3, 3, 3);
+    for (uint32_t seed = 0; seed < 200; ++seed) {
+        ztutils::srand(seed);
+        ticTacToe.O_init_ready();
+        for (int code = 1 + static_cast<int>(seed % 2); ticTacToe.O_play_ai(0, 0, code) == 1;
+             code = 3 - code) {
+            record(ticTacToe.O_get_lastY(), ticTacToe.O_get_lastX(), code);
+            if (ticTacToe.O_is_end()) {
+                break;
+            }
+        }
+        hash.add(static_cast<uint32_t>(ticTacToe.winner()));
+        ++signature.games;
+    }
+    signature.hash = hash.value();
+    return signature;
 }
 
 }  // namespace gridora::omokcli

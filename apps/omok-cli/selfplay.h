@@ -35,4 +35,15 @@ MatchResult playMatch(int a, int b, int games, uint32_t seed);
 using WinRateTable = std::array<std::array<double, kLevels>, kLevels>;
 WinRateTable winRateMatrix(int games, uint32_t seed);
 
+struct Signature {
+    uint64_t hash = 0;
+    int games = 0;
+    int moves = 0;
+};
+
+// One hash over the moves of a fixed set of seeded games: two games for every ordered pair of
+// five-in-a-row levels and 200 noughts-and-crosses games. It changes whenever what the computer
+// plays changes.
+Signature behaviourSignature();
+
 }  // namespace gridora::omokcli
