@@ -67,13 +67,16 @@ long O_lrand48(OmokBoard& board) {
 }
 
 int O_window_code(int row, int column, int d, const OmokBoard& board) {
-    if (!omok_step_on_board(row, column, d, -2) || !omok_step_on_board(row, column, d, 2)) {
+    const int dr = omok_dr(d);
+    const int dc = omok_dc(d);
+    if (!omok_on_board(row - 2 * dr, column - 2 * dc) ||
+        !omok_on_board(row + 2 * dr, column + 2 * dc)) {
         return kOmokMixed;
     }
     int ones = 0;
     int twos = 0;
     for (int k = -2; k <= 2; ++k) {
-        const int v = omok_stone(board, row, column, d, k);
+        const int v = board.m_xy[row + k * dr][column + k * dc][0];
         ones += v == 1 ? 1 : 0;
         twos += v == 2 ? 1 : 0;
     }
