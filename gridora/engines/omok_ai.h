@@ -21,7 +21,7 @@ OmokAiArgs O_level_args(int level);
 
 // Plays one stone of `code` (1 or 2) and returns 1; returns 0 after setting the end flag when the
 // board has no empty cell, and 0 without a change for any other code. Tiers other than 1 and 2
-// play as tier 0.
+// play as tier 0, styles other than 0 and 1 as style 2.
 int O_play_ai(int tier, int style, int code, OmokBoard& board = g_omok);
 
 // Places `code` on the empty cell of the `value` window centred on (row, column), the first
