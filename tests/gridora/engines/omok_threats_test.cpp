@@ -1,0 +1,258 @@
+#include "gridora/engines/omok_threats.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace gridora {
+namespace {
+
+struct Stone {
+    int row, col, code;
+};
+
+class OmokThreatsTest : public testing::Test {
+protected:
+    // A fresh board holding the stones, with its lists built and a fixed random stream.
+    void setUp(const std::vector<Stone>& stones, long seed = 1) {
+        O_init_ready(board);
+        O_srand48(seed, board);
+        for (const Stone& s : stones) {
+            O_put_stone(s.row, s.col, s.code, board);
+        }
+        O_build_lists(board);
+    }
+    std::vector<Stone> row7(std::initializer_list<int> cols, int code) {
+        std::vector<Stone> stones;
+        for (const int c : cols) {
+            stones.push_back({7, c, code});
+        }
+        return stones;
+    }
+    OmokBoard board{};
+    OmokCell out{-1, -1};
+};
+
+std::vector<std::pair<int, int>> entries(const OmokList& list) {
+    std::vector<std::pair<int, int>> result;
+    for (int i = 0; i <= list.last && list.rows[i] != -1; ++i) {
+        result.emplace_back(list.rows[i], list.cols[i]);
+    }
+    return result;
+}
+
+#define EXPECT_CELL(cell, r, c)     \
+    do {                            \
+        EXPECT_EQ((cell).row, (r)); \
+        EXPECT_EQ((cell).col, (c)); \
+    } while (false)
+
+TEST_F(OmokThreatsTest, ListsHoldTheFirstFiftyCentresInRowMajorOrder) {
+    std::vector<Stone> stones;
+    // Pairs far enough apart that no window holds more than two stones.
+    for (int r = 0; r < kOmokSize; r += 3) {
+        for (const int c : {2, 3, 10, 11}) {
+            stones.push_back({r, c, 1});
+        }
+    }
+    setUp(stones);
+    std::vector<std::pair<int, int>> expected;
+    for (int r = 0; r < kOmokSize; ++r) {
+        for (int c = 0; c < kOmokSize; ++c) {
+            bool two = false;
+            for (int d = 1; d <= 4; ++d) {
+                two = two || board.m_xy[r][c][d] == 2;
+            }
+            if (two) {
+                expected.emplace_back(r, c);
+            }
+        }
+    }
+    ASSERT_GT(expected.size(), 50u);
+    expected.resize(50);
+    EXPECT_EQ(entries(board.m_b2), expected);
+    EXPECT_EQ(board.m_b2.last, 49);
+    EXPECT_TRUE(board.m_w2.empty());
+    EXPECT_EQ(board.m_w2.last, 0);
+}
+
+TEST_F(OmokThreatsTest, ACellEntersEachListOfItsCodesOnce) {
+    // (7, 7): a horizontal three and a vertical two of code 1.
+    std::vector<Stone> stones = row7({6, 7, 8}, 1);
+    stones.push_back({8, 7, 1});
+    setUp(stones);
+    auto count = [](const OmokList& list, int r, int c) {
+        int n = 0;
+        for (const auto& e : entries(list)) {
+            n += e == std::pair{r, c} ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(count(board.m_b3, 7, 7), 1);
+    EXPECT_EQ(count(board.m_b2, 7, 7), 1);
+}
+
+TEST_F(OmokThreatsTest, OpenThreeIsAnsweredAtEitherEndAboutHalfTheTime) {
+    int low = 0;
+    int high = 0;
+    for (long seed = 0; seed < 400; ++seed) {
+        setUp(row7({6, 7, 8}, 1), seed);
+        ASSERT_TRUE(is_alert4(board.m_b3, 3, 8, 1, out, board));
+        ASSERT_EQ(out.row, 7);
+        ASSERT_TRUE(out.col == 5 || out.col == 9) << int(out.col);
+        (out.col == 5 ? low : high) += 1;
+    }
+    EXPECT_GT(low, 150);
+    EXPECT_GT(high, 150);
+}
+
+TEST_F(OmokThreatsTest, OpenThreeEnds) {
+    struct Case {
+        const char* name;
+        std::vector<Stone> stones;
+        int answerCol;  // -1: none
+    };
+    std::vector<Stone> blockedLow = row7({6, 7, 8}, 1);
+    blockedLow.push_back({7, 4, 1});
+    std::vector<Stone> crossing = row7({6, 7, 8}, 1);
+    crossing.push_back({8, 9, 1});  // a two across the high end
+    crossing.push_back({9, 9, 1});
+    const Case cases[] = {
+        // An own stone 4 cells before the centre would make the low end a six.
+        {"low side fails min_valid", blockedLow, 9},
+        {"against the low edge", row7({1, 2, 3}, 2), 4},
+        {"against the high edge", row7({11, 12, 13}, 1), 10},
+        {"closed by the edge", row7({0, 1, 2}, 1), -1},
+        {"broken three fills the gap", row7({5, 6, 8}, 1), 7},
+        {"broken three against the edge", row7({0, 1, 3}, 1), -1},
+        {"the end that meets a two", crossing, 9},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        for (long seed = 0; seed < 20; ++seed) {
+            setUp(tc.stones, seed);
+            const int stone = tc.stones.front().code;
+            const OmokList& threes = stone == 1 ? board.m_b3 : board.m_w3;
+            out = {-1, -1};
+            const bool found =
+                is_alert4(threes, stone == 1 ? 3 : 8, stone == 1 ? 8 : 3, stone, out, board);
+            EXPECT_EQ(found, tc.answerCol >= 0);
+            if (tc.answerCol >= 0) {
+                EXPECT_CELL(out, 7, tc.answerCol);
+            } else {
+                EXPECT_CELL(out, -1, -1);
+            }
+        }
+    }
+}
+
+TEST_F(OmokThreatsTest, OpenFourThatAlsoMakesAThree) {
+    // A vertical two below (7, 5): playing there is an open four and a three at once.
+    std::vector<Stone> stones = row7({6, 7, 8}, 1);
+    stones.push_back({5, 5, 1});
+    stones.push_back({6, 5, 1});
+    setUp(stones);
+    ASSERT_TRUE(is_alert_open43(board.m_b3, 3, 1, out, board));
+    EXPECT_CELL(out, 7, 5);
+
+    setUp(row7({6, 7, 8}, 1));
+    EXPECT_FALSE(is_alert_open43(board.m_b3, 3, 1, out, board));
+}
+
+TEST_F(OmokThreatsTest, GapFourAnswersTheMiddle) {
+    setUp(row7({3, 5, 7, 9}, 1));
+    ASSERT_TRUE(is_alert_gap(board.m_b2, 2, 1, out, board));
+    EXPECT_CELL(out, 7, 6);
+
+    setUp(row7({0, 2, 4, 6}, 2));
+    ASSERT_TRUE(is_alert_gap(board.m_w2, 7, 2, out, board));
+    EXPECT_CELL(out, 7, 3);
+
+    for (const auto& missing : {row7({3, 5, 7}, 1), row7({2, 4, 6}, 1)}) {
+        setUp(missing);
+        out = {-1, -1};
+        EXPECT_FALSE(is_alert_gap(board.m_b2, 2, 1, out, board));
+        EXPECT_CELL(out, -1, -1);
+    }
+}
+
+TEST_F(OmokThreatsTest, TwoBecomesASolidThree) {
+    for (long seed = 0; seed < 10; ++seed) {
+        setUp(row7({6, 8}, 1), seed);
+        ASSERT_TRUE(is_alert3(board.m_b2, 2, -1, out, board));
+        EXPECT_CELL(out, 7, 7);
+    }
+    std::vector<Stone> blocked = row7({6, 8}, 1);
+    blocked.push_back({7, 5, 2});
+    setUp(blocked);
+    EXPECT_FALSE(is_alert3(board.m_b2, 2, -1, out, board));
+
+    // With a cross code the middle cell must also centre such a window across.
+    std::vector<Stone> crossed = row7({6, 8}, 1);
+    crossed.push_back({5, 7, 2});
+    crossed.push_back({9, 7, 2});
+    setUp(crossed);
+    EXPECT_FALSE(is_alert3(board.m_b2, 2, 6, out, board));
+    ASSERT_TRUE(is_alert3(board.m_b2, 2, 7, out, board));
+    EXPECT_CELL(out, 7, 7);
+}
+
+TEST_F(OmokThreatsTest, CrossingWindowsWithinReach) {
+    // A code-1 three on row 7 and a code-2 two in column 5 whose window centres on (8, 5).
+    std::vector<Stone> offset = row7({6, 7, 8}, 1);
+    offset.push_back({9, 5, 2});
+    offset.push_back({10, 5, 2});
+    setUp(offset);
+    EXPECT_FALSE(is_alertxy(board.m_b3, 3, 7, 0, out, board));
+    ASSERT_TRUE(is_alertxy(board.m_b3, 3, 7, -1, out, board));
+    EXPECT_CELL(out, 7, 5);
+
+    // Centred exactly on (7, 5): reach 0 accepts it.
+    std::vector<Stone> exact = row7({6, 7, 8}, 1);
+    exact.push_back({5, 5, 2});
+    exact.push_back({9, 5, 2});
+    setUp(exact);
+    ASSERT_TRUE(is_alertxy(board.m_b3, 3, 7, 0, out, board));
+    EXPECT_CELL(out, 7, 5);
+
+    // Two steps away needs reach -2.
+    std::vector<Stone> far = row7({6, 7, 8}, 1);
+    far.push_back({10, 5, 2});
+    far.push_back({11, 5, 2});
+    setUp(far);
+    EXPECT_FALSE(is_alertxy(board.m_b3, 3, 7, -1, out, board));
+    ASSERT_TRUE(is_alertxy(board.m_b3, 3, 7, -2, out, board));
+    EXPECT_CELL(out, 7, 5);
+}
+
+TEST_F(OmokThreatsTest, FourThatAlsoMakesAThreeAcross) {
+    // A broken three of code 1 and a vertical two under its gap.
+    std::vector<Stone> stones = row7({5, 6, 8}, 1);
+    stones.push_back({8, 7, 1});
+    stones.push_back({9, 7, 1});
+    for (long seed = 0; seed < 10; ++seed) {
+        setUp(stones, seed);
+        ASSERT_TRUE(is_alert43(board.m_b3, 3, 1, out, board));
+        EXPECT_CELL(out, 7, 7);
+    }
+    setUp(row7({5, 6, 8}, 1));
+    EXPECT_FALSE(is_alert43(board.m_b3, 3, 1, out, board));
+}
+
+TEST_F(OmokThreatsTest, DetectorsDrawOnEntryEvenWithoutAnAnswer) {
+    setUp(row7({6, 8}, 1), 99);
+    OmokBoard reference = board;
+    EXPECT_FALSE(is_alert3(board.m_w2, 7, -1, out, board));
+    EXPECT_FALSE(is_alertxy(board.m_w2, 7, 7, 0, out, board));
+    EXPECT_FALSE(is_alert43(board.m_w2, 8, 2, out, board));
+    EXPECT_FALSE(is_alert4(board.m_w2, 8, 3, 2, out, board));
+    EXPECT_FALSE(is_alert_gap(board.m_w2, 7, 2, out, board));
+    EXPECT_FALSE(is_alert_open43(board.m_w2, 8, 2, out, board));
+    for (int i = 0; i < 4; ++i) {
+        O_lrand48(reference);
+    }
+    EXPECT_EQ(O_lrand48(board), O_lrand48(reference));
+}
+
+}  // namespace
+}  // namespace gridora
