@@ -41,7 +41,7 @@ protected:
                                          static_cast<int>(in.size())) == 1 &&
                         EVP_CipherFinal_ex(ctx.get(), out.data() + head, &tail) == 1;
         EXPECT_TRUE(ok);
-        out.resize(static_cast<std::size_t>(head + tail));
+        out.resize(static_cast<std::size_t>(head) + static_cast<std::size_t>(tail));
         return out;
     }
 
