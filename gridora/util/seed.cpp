@@ -123,7 +123,8 @@ SEED_INLINE Block xorBlocks(const Block& a, const Block& b) {
 
 // Half-round: (l0, l1) ^= F(r0, r1) under one round's two keys. r0 arrives last from the
 // previous round, so it enters the first G input through a single XOR.
-SEED_INLINE void round(uint32_t& l0, uint32_t& l1, uint32_t r0, uint32_t r1, const uint32_t* key) {
+SEED_INLINE void halfRound(uint32_t& l0, uint32_t& l1, uint32_t r0, uint32_t r1,
+                           const uint32_t* key) {
     const uint32_t c0 = r0 ^ key[0];
     uint32_t d = g(r0 ^ (r1 ^ key[0] ^ key[1]));
     uint32_t c = g(c0 + d);
@@ -137,8 +138,8 @@ SEED_INLINE void round(uint32_t& l0, uint32_t& l1, uint32_t r0, uint32_t r1, con
 SEED_INLINE Block encryptBlock(Block b, const uint32_t* k) {
 #pragma GCC unroll 8
     for (int i = 0; i < 32; i += 4) {
-        round(b.l0, b.l1, b.r0, b.r1, k + i);
-        round(b.r0, b.r1, b.l0, b.l1, k + i + 2);
+        halfRound(b.l0, b.l1, b.r0, b.r1, k + i);
+        halfRound(b.r0, b.r1, b.l0, b.l1, k + i + 2);
     }
     return {b.r0, b.r1, b.l0, b.l1};
 }
@@ -146,8 +147,8 @@ SEED_INLINE Block encryptBlock(Block b, const uint32_t* k) {
 SEED_INLINE Block decryptBlock(Block b, const uint32_t* k) {
 #pragma GCC unroll 8
     for (int i = 30; i >= 0; i -= 4) {
-        round(b.l0, b.l1, b.r0, b.r1, k + i);
-        round(b.r0, b.r1, b.l0, b.l1, k + i - 2);
+        halfRound(b.l0, b.l1, b.r0, b.r1, k + i);
+        halfRound(b.r0, b.r1, b.l0, b.l1, k + i - 2);
     }
     return {b.r0, b.r1, b.l0, b.l1};
 }
@@ -156,10 +157,10 @@ SEED_INLINE Block decryptBlock(Block b, const uint32_t* k) {
 SEED_INLINE void decryptBlockPair(Block& a, Block& b, const uint32_t* k) {
 #pragma GCC unroll 8
     for (int i = 30; i >= 0; i -= 4) {
-        round(a.l0, a.l1, a.r0, a.r1, k + i);
-        round(b.l0, b.l1, b.r0, b.r1, k + i);
-        round(a.r0, a.r1, a.l0, a.l1, k + i - 2);
-        round(b.r0, b.r1, b.l0, b.l1, k + i - 2);
+        halfRound(a.l0, a.l1, a.r0, a.r1, k + i);
+        halfRound(b.l0, b.l1, b.r0, b.r1, k + i);
+        halfRound(a.r0, a.r1, a.l0, a.l1, k + i - 2);
+        halfRound(b.r0, b.r1, b.l0, b.l1, k + i - 2);
     }
     a = {a.r0, a.r1, a.l0, a.l1};
     b = {b.r0, b.r1, b.l0, b.l1};
