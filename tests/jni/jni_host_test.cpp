@@ -14,6 +14,12 @@
 #include "gridora/service/host_answer_queue.h"
 #include "gridora/service/json_text.h"
 
+// The JVM keeps some of its own allocations until the process ends; under LeakSanitizer they
+// are not the library's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libjvm.so\n";
+}
+
 namespace gridora {
 namespace {
 
