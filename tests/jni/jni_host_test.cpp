@@ -5,6 +5,8 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdarg>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,10 +16,14 @@
 #include "gridora/service/host_answer_queue.h"
 #include "gridora/service/json_text.h"
 
-// The JVM keeps some of its own allocations until the process ends; under LeakSanitizer they
-// are not the library's.
+// The JVM is not built with the sanitizers: its own allocations kept until exit and its own
+// unsynchronised-looking work are not the library's. (The queue itself is raced without a JVM in
+// tests/gridora/service.)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libjvm.so\n";
+}
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libjvm.so\nrace:libjvm.so\n";
 }
 
 namespace gridora {
@@ -96,12 +102,14 @@ private:
         std::string classPath = "-Djava.class.path=" GRIDORA_JNI_CLASSES;
         std::string checks = "-Xcheck:jni";
         std::string signals = "-Xrs";
-        JavaVMOption options[] = {
-            {classPath.data(), nullptr}, {checks.data(), nullptr}, {signals.data(), nullptr}};
+        std::string noAttach = "-XX:+DisableAttachMechanism";
+        std::array options{
+            JavaVMOption{classPath.data(), nullptr}, JavaVMOption{checks.data(), nullptr},
+            JavaVMOption{signals.data(), nullptr}, JavaVMOption{noAttach.data(), nullptr}};
         JavaVMInitArgs init{};
         init.version = JNI_VERSION_1_8;
-        init.nOptions = 3;
-        init.options = options;
+        init.nOptions = static_cast<jint>(options.size());
+        init.options = options.data();
         init.ignoreUnrecognized = JNI_FALSE;
         void* env = nullptr;
         if (JNI_CreateJavaVM(&vm_, &env, &init) != JNI_OK) {
