@@ -17,9 +17,12 @@ public:
     virtual void onLogoutFail() {}
     virtual void onLoginInvited() {}
     virtual void onInvited() {}
+    // Each listener gets its own copy of the text, free to keep or change it.
+    // NOLINTBEGIN(performance-unnecessary-value-param)
     virtual void onError(std::string /*text*/) {}
     virtual void onMessage(std::string /*text*/) {}
     virtual void onSetData(std::string /*text*/) {}
+    // NOLINTEND(performance-unnecessary-value-param)
 
 protected:
     // Listeners are never owned through this interface.

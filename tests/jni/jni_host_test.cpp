@@ -19,9 +19,11 @@
 // The JVM is not built with the sanitizers: its own allocations kept until exit and its own
 // unsynchronised-looking work are not the library's. (The queue itself is raced without a JVM in
 // tests/gridora/service.)
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtimes name these hooks
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libjvm.so\n";
 }
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libjvm.so\nrace:libjvm.so\n";
 }
@@ -282,10 +284,10 @@ TEST_F(JniHostTest, EveryNativeEntryReachesItsReceiver) {
     std::vector<std::string> seen;
     bool cloudReset = false;
     host::NativeReceivers& r = host::nativeReceivers();
-    r.setPause.set([&] { seen.push_back("pause"); });
-    r.soundResume.set([&] { seen.push_back("resume"); });
-    r.setSoundMute.set([&](bool mute) { seen.push_back(mute ? "mute on" : "mute off"); });
-    r.goEnd.set([&] { seen.push_back("end"); });
+    r.setPause.set([&] { seen.emplace_back("pause"); });
+    r.soundResume.set([&] { seen.emplace_back("resume"); });
+    r.setSoundMute.set([&](bool mute) { seen.emplace_back(mute ? "mute on" : "mute off"); });
+    r.goEnd.set([&] { seen.emplace_back("end"); });
     r.setCloudReset.set([&](bool flag) { cloudReset = flag; });
     r.getCloudReset.set([&] { return cloudReset; });
     r.moreSet.set([&](const host::MoreSetArgs& a) {

@@ -43,7 +43,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    void writeFile(std::string bytes) const {
+    void writeFile(const std::string& bytes) const {
         std::ofstream(savePath(), std::ios::binary) << bytes;
     }
 

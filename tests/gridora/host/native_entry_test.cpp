@@ -44,10 +44,10 @@ TEST_F(NativeEntryTest, WithoutReceiversEntriesDoNothingAndAnswerDefaults) {
 TEST_F(NativeEntryTest, EachEntryReachesItsReceiver) {
     std::vector<std::string> log;
     NativeReceivers& r = nativeReceivers();
-    r.setPause.set([&] { log.push_back("pause"); });
-    r.soundResume.set([&] { log.push_back("resume"); });
-    r.setSoundMute.set([&](bool mute) { log.push_back(mute ? "mute" : "unmute"); });
-    r.goEnd.set([&] { log.push_back("end"); });
+    r.setPause.set([&] { log.emplace_back("pause"); });
+    r.soundResume.set([&] { log.emplace_back("resume"); });
+    r.setSoundMute.set([&](bool mute) { log.emplace_back(mute ? "mute" : "unmute"); });
+    r.goEnd.set([&] { log.emplace_back("end"); });
     bool cloudReset = false;
     r.setCloudReset.set([&](bool flag) { cloudReset = flag; });
     r.getCloudReset.set([&] { return cloudReset; });

@@ -197,7 +197,8 @@ TEST(VarListTest, NoticeImageIsHandedOnWithASafeFileName) {
         VarList vars;
         std::vector<std::string> downloads;
         vars.onNoticeImage = [&](const std::string& url, const std::string& name) {
-            downloads.push_back(url + " -> " + name);
+            downloads.push_back(url + " -> ");
+            downloads.back() += name;
         };
         vars.setSVR_VAR_Notify_ImgValue(c.url);
         vars.checkNotify();

@@ -114,6 +114,7 @@ TEST(HostAnswerQueueStress, DistinctAnswersEachOnceInPerThreadOrder) {
         }
     });
     std::vector<std::thread> hosts;
+    hosts.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         hosts.emplace_back([&queue, t] {
             for (int i = 0; i < kPerThread; ++i) {
@@ -141,6 +142,7 @@ constexpr int kRuns = 25000;
 
 void pushRuns(HostAnswerQueue& queue) {
     std::vector<std::thread> hosts;
+    hosts.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         hosts.emplace_back([&queue, t] {
             for (int i = 0; i < kRuns; ++i) {
