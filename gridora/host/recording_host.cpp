@@ -1,6 +1,9 @@
 #include "gridora/host/recording_host.h"
 
 #include "gridora/host/host_calls.h"
+#include "gridora/host/native_entry.h"
+#include "gridora/service/json_text.h"
+#include "gridora/util/ztutils.h"
 
 namespace gridora::host {
 
@@ -8,6 +11,11 @@ namespace {
 
 std::string scriptKey(const HostMethod& method) {
     return std::string(method.cls) + '.' + std::string(method.name) + std::string(method.signature);
+}
+
+std::string lowerCase(std::string text) {
+    ztutils::xstrlor(text.data());
+    return text;
 }
 
 HostResult emptyResultOf(std::string_view signature) {
@@ -29,12 +37,23 @@ HostResult emptyResultOf(std::string_view signature) {
 RecordingHost::RecordingHost() {
     for (const HostMethod& method : methods::kAll) {
         add(method, [this, method](std::span<const HostArg> args) {
-            std::lock_guard lock(mutex_);
-            calls_.push_back({std::string(method.cls),
-                              std::string(method.name),
-                              std::string(method.signature),
-                              {args.begin(), args.end()}});
-            return answerFor(method);
+            HostResult result;
+            std::vector<std::string> later;
+            {
+                std::lock_guard lock(mutex_);
+                calls_.push_back({std::string(method.cls),
+                                  std::string(method.name),
+                                  std::string(method.signature),
+                                  {args.begin(), args.end()}});
+                result = answerFor(method);
+                if (method.name == methods::kZtPlayGameMessage.name) {
+                    later = laterAnswersFor(args);
+                }
+            }
+            for (std::string& answer : later) {
+                nativeZtPlayGameMessageEnd(std::move(answer));
+            }
+            return result;
         });
     }
 }
@@ -42,6 +61,21 @@ RecordingHost::RecordingHost() {
 HostResult RecordingHost::answerFor(const HostMethod& method) const {
     auto it = scripted_.find(scriptKey(method));
     return it != scripted_.end() ? it->second : emptyResultOf(method.signature);
+}
+
+std::vector<std::string> RecordingHost::laterAnswersFor(std::span<const HostArg> args) const {
+    Json::Value command;
+    if (args.size() != 1 || !std::holds_alternative<std::string>(args[0]) ||
+        !json::parse(std::get<std::string>(args[0]), command)) {
+        return {};
+    }
+    auto it = laterAnswers_.find(lowerCase(json::stringMember(command, "command")));
+    return it != laterAnswers_.end() ? it->second : std::vector<std::string>{};
+}
+
+void RecordingHost::answerCommand(const std::string& command, std::vector<std::string> answers) {
+    std::lock_guard lock(mutex_);
+    laterAnswers_[lowerCase(command)] = std::move(answers);
 }
 
 void RecordingHost::script(const HostMethod& method, HostResult result) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gridora/host/recording_host.h"
+#include "gridora/service/host_answer_queue.h"
 #include "gridora/service/json_text.h"
 
 namespace gridora {
@@ -191,6 +192,25 @@ TEST_F(HostCallsTest, GameServiceFailureReadsAs50001) {
     const Json::Value answer = ztPlayGameMessage(command);
     EXPECT_EQ(json::stringMember(answer, "ret_code"), "50001");
     EXPECT_EQ(answer.size(), 1U);
+}
+
+TEST_F(HostCallsTest, TestHostDeliversScriptedAnswersLaterThroughTheQueue) {
+    service::hostAnswerQueue().clear();
+    recorder->answerCommand("GoogleLogin", {R"({"command":"googlelogin","ret_code":"0"})",
+                                            R"({"command":"gcminviteed"})"});
+    Json::Value other;
+    other["command"] = "googlelogout";
+    ztPlayGameMessage(other);
+    EXPECT_TRUE(service::hostAnswerQueue().empty());
+    Json::Value login;
+    login["command"] = "googlelogin";
+    ztPlayGameMessage(login);
+    std::vector<std::string> delivered;
+    while (service::hostAnswerQueue().pumpOne(
+        [&](const std::string& text) { delivered.push_back(text); })) {
+    }
+    EXPECT_EQ(delivered, (std::vector<std::string>{R"({"command":"googlelogin","ret_code":"0"})",
+                                                   R"({"command":"gcminviteed"})"}));
 }
 
 }  // namespace
