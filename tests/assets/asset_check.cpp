@@ -362,6 +362,80 @@ private:
     std::vector<std::string> problems_;
 };
 
+void checkPlay(Geometry& g) {
+    // 15 x 15: cells of 32, first centre (17, 16); the last column's centre is 465.
+    const Size grid = g.size("game/grid.png");
+    if (grid.w < 17 + 32 * 14 + 15 || grid.h < 16 + 32 * 14 + 16 || grid.w > kDesignW) {
+        g.fail("game/grid.png does not hold 15 x 15 cells of 32 from (17, 16) on the screen");
+    }
+    for (const char* kind : {"x", "o"}) {
+        g.atMost(std::string("game/") + kind + ".png", 32, 32);
+        g.atMost(std::string("game/") + kind + "_line.png", 32, 32);
+        for (int i = 0; i < 3; ++i) {
+            g.atMost("game/" + std::string(kind) + "_00" + std::to_string(i) + ".png", 32, 32);
+        }
+    }
+    g.atMost("game/not.png", 32, 32);
+    for (int i = 0; i < 4; ++i) {
+        g.atMost("game/select00" + std::to_string(i) + ".png", 32, 32);
+    }
+    const Size bar1 = g.size("game/bar_1.png");
+    const Size bar2 = g.size("game/bar_2.png");
+    if (bar1.w > 32 || bar1.h != grid.h || bar2.h > 32 || bar2.w != grid.w) {
+        g.fail("the cross-hair bars do not span the 15 x 15 board one cell wide");
+    }
+    // 3 x 3: cells of 155 from (9, 9).
+    const Size grid3 = g.size("game/grid_2.png");
+    if (grid3.w < 9 + 3 * 155 || grid3.h < 9 + 3 * 155 || grid3.w > kDesignW) {
+        g.fail("game/grid_2.png does not hold 3 x 3 cells of 155 from (9, 9) on the screen");
+    }
+    for (const char* kind : {"x", "o"}) {
+        for (int i = 0; i < 3; ++i) {
+            g.atMost("game/big_" + std::string(kind) + "_00" + std::to_string(i) + ".png", 155,
+                     155);
+        }
+    }
+    g.atMost("game/three_cursor.png", 155, 155);
+    // Both boards stand 3 units into the bottom panel and must end below the top panel.
+    const Size bottom = g.size("game/bot_panel.png");
+    const Size top = g.size("game/top_panel.png");
+    for (const Size board : {grid, grid3}) {
+        if (bottom.h - 3 + board.h > kDesignH - top.h + 2) {
+            g.fail("a board runs under the top panel");
+        }
+    }
+    if (bottom.w != kDesignW || top.w != kDesignW) {
+        g.fail("the play panels are not 480 wide");
+    }
+    if (g.size("game/time_gauge.png").w != 146) {
+        g.fail("game/time_gauge.png must be 146 wide, the width the clock crops");
+    }
+    // Controls of the play scenes sit on their panels.
+    const Rect topArea{0, kDesignH - top.h, kDesignW, kDesignH};
+    g.layout(
+        {"top panel", topArea, {{"game/pause_btn.png", 440, 650}, {"game/ping0.png", 199, 707}}});
+    g.layout({"bottom panel", {0, 0, kDesignW, double(bottom.h)}, {{"game/ok_btn.png", 240, 53}}});
+    const Rect screen{0, 0, kDesignW, kDesignH};
+    g.layout({"pause",
+              screen,
+              {{"game/bar_sound_on.png", 240, 510},
+               {"game/bar_menu.png", 240, 430},
+               {"game/bar_retry.png", 240, 350},
+               {"game/bar_continue.png", 240, 270}}});
+    for (const char* sign : {"game/win.png", "game/lose.png", "game/draw.png"}) {
+        g.layout({"result",
+                  screen,
+                  {{sign, 240, 430},
+                   {"game/bar_menu.png", 240, 280},
+                   {"game/bar_retry.png", 240, 180}}});
+    }
+    g.layout({"final result",
+              screen,
+              {{"game/result.png", 240, 510},
+               {"game/bar_menu.png", 240, 280},
+               {"game/bar_retry.png", 240, 180}}});
+}
+
 void coversScreen(Geometry& g, const char* rel) {
     const Size s = g.size(rel);
     if (s.w != kDesignW || s.h != kDesignH) {
@@ -434,6 +508,7 @@ void checkTitle(Geometry& g) {
 std::vector<std::string> checkGeometry(const fs::path& root, const std::string& lang) {
     Geometry g(root, lang);
     checkTitle(g);
+    checkPlay(g);
     return g.take();
 }
 

@@ -191,15 +191,33 @@ TEST(AssetCheck, FindsStringTablesWithoutAKeyOrWithAnEmptyText) {
     EXPECT_TRUE(mentions(problems, "\"agree_cotent_1\""));
 }
 
+TEST(AssetCheck, FindsBoardPicturesThatBreakTheCellGeometry) {
+    TempDir dir;
+    fs::copy(kAssets / "gfx", dir.path() / "gfx", fs::copy_options::recursive);
+    const fs::path small = dir.path() / "gfx/game/small/game";
+    writeFile(small / "grid.png", pngHeader(450, 450));    // 15 cells of 32 do not fit
+    writeFile(small / "x.png", pngHeader(40, 40));         // a stone wider than its cell
+    writeFile(small / "grid_2.png", pngHeader(490, 490));  // wider than the screen
+    writeFile(small / "time_gauge.png", pngHeader(150, 14));
+
+    const auto problems = ac::checkGeometry(dir.path(), "en");
+    EXPECT_TRUE(mentions(problems, "game/grid.png does not hold 15 x 15"));
+    EXPECT_TRUE(mentions(problems, "game/x.png is 40 x 40"));
+    EXPECT_TRUE(mentions(problems, "game/grid_2.png does not hold 3 x 3"));
+    EXPECT_TRUE(mentions(problems, "game/time_gauge.png must be 146 wide"));
+}
+
 TEST(AssetCheck, FindsButtonsThatOverlapOrLeaveTheScreen) {
     TempDir dir;
     fs::copy(kAssets / "gfx", dir.path() / "gfx", fs::copy_options::recursive);
     const fs::path en = dir.path() / "gfx/game/en";
     writeFile(en / "title/btn_1.png", pngHeader(180, 180));       // reaches into btn_2 at x 320
+    writeFile(en / "game/bar_menu.png", pngHeader(300, 100));     // 80 apart, 100 high
     writeFile(en / "title/ch_play_btn.png", pngHeader(600, 80));  // wider than the tip
 
     const auto problems = ac::checkGeometry(dir.path(), "en");
     EXPECT_TRUE(mentions(problems, "title: title/btn_2.png overlaps title/btn_1.png"));
+    EXPECT_TRUE(mentions(problems, "pause: game/bar_menu.png overlaps game/bar_sound_on.png"));
     EXPECT_TRUE(mentions(problems, "rule tip: title/ch_play_btn.png overflows"));
     EXPECT_TRUE(ac::checkGeometry(dir.path(), "kor").empty());
 }
