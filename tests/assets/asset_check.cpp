@@ -503,12 +503,28 @@ void checkTitle(Geometry& g) {
     g.layout({"review popup", {0, 0, 397, 338}, {{"common/button_done.png", 198.5, 65}}});
 }
 
+void checkStage(Geometry& g) {
+    coversScreen(g, "stage/bg.png");
+    const Rect screen{0, 0, kDesignW, kDesignH};
+    std::vector<Placed> stage = {{"common/back_btn.png", 46, 701},
+                                 {"stage/x_1.png", 146, 186},
+                                 {"stage/o_1.png", 335, 186},
+                                 {"stage/start_btn.png", 240, 53}};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            stage.push_back({"stage/lv_panel.png", 103.0 + 138 * column, 577.0 - 112 * row});
+        }
+    }
+    g.layout({"stage", screen, stage});
+}
+
 }  // namespace
 
 std::vector<std::string> checkGeometry(const fs::path& root, const std::string& lang) {
     Geometry g(root, lang);
     checkTitle(g);
     checkPlay(g);
+    checkStage(g);
     return g.take();
 }
 
