@@ -518,6 +518,49 @@ void checkStage(Geometry& g) {
     g.layout({"stage", screen, stage});
 }
 
+void checkConsent(Geometry& g) {
+    g.layout({"options",
+              {0, 0, 400, 450},
+              {{"title/bar_soundon.png", 200, 350},
+               {"gdpr/bt_option_gdpr.webp", 200, 90},
+               {"common/popup_close.png", 374, 424, 0, 0, true}}});
+    const Size board = g.size("gdpr/board.webp");
+    const Rect onBoard{0, 0, double(board.w), double(board.h)};
+    g.layout({"consent",
+              onBoard,
+              {{"gdpr/bt_close.webp", 410, 412},
+               {"gdpr/title_gdpr.webp", 215, 412},
+               {"gdpr/content_gdpr.webp", 225, 280},
+               {"gdpr/learnmore.webp", 380, 185},
+               {"gdpr/bt_agree_a.webp", 225, 88}}});
+    g.layout({"consent review",
+              onBoard,
+              {{"gdpr/bt_close.webp", 410, 412},
+               {"gdpr/title_gdpr.webp", 215, 412},
+               {"gdpr/content_gdpr.webp", 225, 280},
+               {"gdpr/learnmore.webp", 380, 185},
+               {"gdpr/bt_agree_b.webp", 115, 88},
+               {"gdpr/bt_disagree.webp", 335, 88}}});
+    g.layout({"withdrawal notice",
+              onBoard,
+              {{"gdpr/title_notice.webp", 225, 412},
+               {"gdpr/content_notice.webp", 225, 280},
+               {"gdpr/learnmore.webp", 380, 185},
+               {"gdpr/bt_yes.webp", 115, 88},
+               {"gdpr/bt_no.webp", 335, 88}}});
+    if (board.w > kDesignW || board.h > kDesignH) {
+        g.fail("gdpr/board.webp overflows the screen");
+    }
+    // The terms scene: a check box in the gap under each 480 x 300 panel (centred at y 650 and
+    // 250).
+    g.layout({"terms, lower check box",
+              {0, 0, kDesignW, 100},
+              {{"agree/notice_check_00.png", 240, 50}}});
+    g.layout({"terms, upper check box",
+              {0, 400, kDesignW, 500},
+              {{"agree/notice_check_00.png", 240, 450}}});
+}
+
 }  // namespace
 
 std::vector<std::string> checkGeometry(const fs::path& root, const std::string& lang) {
@@ -525,6 +568,7 @@ std::vector<std::string> checkGeometry(const fs::path& root, const std::string& 
     checkTitle(g);
     checkPlay(g);
     checkStage(g);
+    checkConsent(g);
     return g.take();
 }
 

@@ -10,7 +10,7 @@ Sizes follow the screen layout (480 x 800 points, positions are centres):
 - pause and result bars 300 x 64, 80 apart; popup buttons 130 x 60 at y 65.
 """
 
-from art import common, play, stage, title  # noqa: F401  (they register)
+from art import common, consent, play, stage, title  # noqa: F401  (they register)
 from art.registry import PICTURES
 
 
