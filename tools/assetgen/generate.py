@@ -2,7 +2,7 @@
 """Builds the whole of assets/ from nothing but this generator and its Debian inputs.
 
     /usr/bin/python3 tools/assetgen/generate.py [--out assets] [--sheets docs/contact-sheets]
-        [--only pictures,texts]
+        [--only pictures,texts,sounds,effects]
 
 Every run rebuilds the output folder from scratch and gives byte-identical files. See README.md
 beside this file for the packages it needs and the formats it writes.
@@ -17,6 +17,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import contact  # noqa: E402
+import effects  # noqa: E402
+import sounds  # noqa: E402
 import texts  # noqa: E402
 from gfx import save_png, save_webp  # noqa: E402
 from art import all_pictures  # noqa: E402
@@ -24,7 +26,7 @@ from words import LANGS  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 ART = "gfx/game"
-STAGES = ("pictures", "texts")
+STAGES = ("pictures", "texts", "sounds", "effects")
 
 
 def write_pictures(out, sheets):
@@ -55,6 +57,10 @@ def main():
         write_pictures(args.out, sheets)
     if "texts" in only:
         texts.write(args.out)
+    if "sounds" in only:
+        sounds.write(args.out)
+    if "effects" in only:
+        effects.write(args.out)
     if args.sheets:
         sheets.write(args.sheets)
 
