@@ -2,7 +2,7 @@
 """Builds the whole of assets/ from nothing but this generator and its Debian inputs.
 
     /usr/bin/python3 tools/assetgen/generate.py [--out assets] [--sheets docs/contact-sheets]
-        [--only pictures,texts,sounds,effects]
+        [--only pictures,fonts,texts,sounds,effects]
 
 Every run rebuilds the output folder from scratch and gives byte-identical files. See README.md
 beside this file for the packages it needs and the formats it writes.
@@ -18,6 +18,7 @@ sys.path.insert(0, HERE)
 
 import contact  # noqa: E402
 import effects  # noqa: E402
+import fonts  # noqa: E402
 import sounds  # noqa: E402
 import texts  # noqa: E402
 from gfx import save_png, save_webp  # noqa: E402
@@ -26,7 +27,7 @@ from words import LANGS  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 ART = "gfx/game"
-STAGES = ("pictures", "texts", "sounds", "effects")
+STAGES = ("pictures", "fonts", "texts", "sounds", "effects")
 
 
 def write_pictures(out, sheets):
@@ -55,6 +56,8 @@ def main():
     sheets = contact.Sheets()
     if "pictures" in only:
         write_pictures(args.out, sheets)
+    if "fonts" in only:
+        fonts.write(args.out, sheets)
     if "texts" in only:
         texts.write(args.out)
     if "sounds" in only:
