@@ -2,7 +2,7 @@
 """Builds the whole of assets/ from nothing but this generator and its Debian inputs.
 
     /usr/bin/python3 tools/assetgen/generate.py [--out assets] [--sheets docs/contact-sheets]
-        [--only pictures,fonts,texts,sounds,effects]
+        [--only pictures,flags,fonts,texts,sounds,effects]
 
 Every run rebuilds the output folder from scratch and gives byte-identical files. See README.md
 beside this file for the packages it needs and the formats it writes.
@@ -18,16 +18,19 @@ sys.path.insert(0, HERE)
 
 import contact  # noqa: E402
 import effects  # noqa: E402
+import flags  # noqa: E402
 import fonts  # noqa: E402
+import mockups  # noqa: E402
 import sounds  # noqa: E402
 import texts  # noqa: E402
 from gfx import save_png, save_webp  # noqa: E402
 from art import all_pictures  # noqa: E402
+from strings import TABLES  # noqa: E402
 from words import LANGS  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 ART = "gfx/game"
-STAGES = ("pictures", "fonts", "texts", "sounds", "effects")
+STAGES = ("pictures", "flags", "fonts", "texts", "sounds", "effects")
 
 
 def write_pictures(out, sheets):
@@ -56,6 +59,8 @@ def main():
     sheets = contact.Sheets()
     if "pictures" in only:
         write_pictures(args.out, sheets)
+    if "flags" in only:
+        flags.write(args.out, sheets)
     if "fonts" in only:
         fonts.write(args.out, sheets)
     if "texts" in only:
@@ -66,6 +71,9 @@ def main():
         effects.write(args.out)
     if args.sheets:
         sheets.write(args.sheets)
+        if only == set(STAGES):
+            mockups.write(args.out, args.sheets, {lang: TABLES[code] for lang, code in
+                                                  (("en", "e"), ("kor", "k"), ("ja", "j"))})
 
 
 if __name__ == "__main__":
