@@ -6,7 +6,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 from gfx import save_png
 
-CELL_W, CELL_H, THUMB = 180, 190, 150
+CELL_W, CELL_H, THUMB = 180, 200, 150
 COLUMNS = 6
 LABEL_FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 
@@ -47,6 +47,8 @@ class Sheets:
                 bg = _checker(tw, th)
                 bg.paste(thumb, (0, 0), thumb)
                 sheet.paste(bg, (x0 + (CELL_W - tw) // 2, y0 + 8 + (THUMB - th) // 2))
-                label = "%s  %dx%d" % (name.split("/", 1)[-1], img.width, img.height)
-                d.text((x0 + 6, y0 + THUMB + 14), label, fill=(30, 30, 30), font=font)
+                d.text((x0 + 6, y0 + THUMB + 10), name.split("/", 1)[-1], fill=(30, 30, 30),
+                       font=font)
+                d.text((x0 + 6, y0 + THUMB + 25), "%d x %d" % (img.width, img.height),
+                       fill=(110, 110, 110), font=font)
             save_png(sheet, os.path.join(folder, group + ".png"))

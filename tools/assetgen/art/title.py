@@ -199,11 +199,12 @@ def _tip(lang, rule33):
     for j in range(6):
         cv.line(bx, by + j * step, bx + 8 * step, by + j * step, BOARD_LINE, 1.5)
     if rule33:
-        for p in [(2, 2), (3, 2), (4, 1), (4, 0)]:
+        # X to move: the marked point would open two threes at once (across and down).
+        for p in [(2, 3), (3, 3), (4, 1), (4, 2)]:
             x_stone(cv, bx + p[0] * step, by + p[1] * step, 15)
-        for p in [(5, 2), (6, 3), (2, 4)]:
+        for p in [(6, 1), (2, 1), (6, 4)]:
             o_stone(cv, bx + p[0] * step, by + p[1] * step, 15)
-        fx, fy = bx + 4 * step, by + 2 * step
+        fx, fy = bx + 4 * step, by + 3 * step
         cv.circle(fx, fy, 14, stroke=RED, lw=4)
         cv.line(fx - 9, fy + 9, fx + 9, fy - 9, RED, 4)
         caption = word("tip_forbidden", lang)
