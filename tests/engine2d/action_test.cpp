@@ -70,11 +70,13 @@ TEST_F(ActionTest, EachActionReachesItsEndStateAfterItsDurationAndHalfWayAtHalfT
 
 TEST_F(ActionTest, ASequenceCrossedInOneLongFrameRunsEveryStepInOrder) {
     std::vector<std::string> log;
-    node->runAction(Sequence::create(
-        CallFunc::create([&] { log.push_back("start"); }), MoveTo::create(0.5f, Vec2(240, 0)),
-        CallFunc::create([&] { log.push_back("middle " + std::to_string(node->getPositionX())); }),
-        DelayTime::create(0.1f), MoveTo::create(0.5f, Vec2(480, 0)),
-        CallFunc::create([&] { log.push_back("end"); }), nullptr));
+    node->runAction(Sequence::create(CallFunc::create([&] { log.emplace_back("start"); }),
+                                     MoveTo::create(0.5f, Vec2(240, 0)), CallFunc::create([&] {
+                                         log.emplace_back("middle " +
+                                                          std::to_string(node->getPositionX()));
+                                     }),
+                                     DelayTime::create(0.1f), MoveTo::create(0.5f, Vec2(480, 0)),
+                                     CallFunc::create([&] { log.emplace_back("end"); }), nullptr));
     driver.frame(5.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"start", "middle 240.000000", "end"}));
     EXPECT_EQ(node->getPositionX(), 480);
@@ -214,6 +216,7 @@ public:
 
 TEST_F(ActionTest, AnimateShowsEachFrameForItsDelayAndLoopsForever) {
     std::vector<SpriteFrame*> frames;
+    frames.reserve(4);
     for (int i = 0; i < 4; ++i) {
         frames.push_back(SpriteFrame::create());
     }

@@ -179,10 +179,10 @@ TEST(SchedulerUpdates, RunInPriorityOrderBeforeTimersWithTheFrameDt) {
     Scheduler s;
     std::vector<std::string> order;
     int x = 0, y = 0, z = 0;
-    s.schedule([&](float) { order.push_back("timer"); }, &x, 0, false, "t");
-    s.scheduleUpdate([&](float) { order.push_back("late"); }, &x, 5, false);
-    s.scheduleUpdate([&](float) { order.push_back("early"); }, &y, -5, false);
-    s.scheduleUpdate([&](float) { order.push_back("normal"); }, &z, 0, false);
+    s.schedule([&](float) { order.emplace_back("timer"); }, &x, 0, false, "t");
+    s.scheduleUpdate([&](float) { order.emplace_back("late"); }, &x, 5, false);
+    s.scheduleUpdate([&](float) { order.emplace_back("early"); }, &y, -5, false);
+    s.scheduleUpdate([&](float) { order.emplace_back("normal"); }, &z, 0, false);
     s.update(kFrame);
     EXPECT_EQ(order, (std::vector<std::string>{"early", "normal", "late", "timer"}));
 }
@@ -203,6 +203,7 @@ TEST(SchedulerQueue, WorkFromOtherThreadsRunsOnDrainInOrderPerThread) {
     Scheduler s;
     std::vector<int> seen;
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&s, &seen, t] {
             for (int i = 0; i < 100; ++i) {
