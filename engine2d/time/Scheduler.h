@@ -47,7 +47,9 @@ public:
     template <class T>
     void schedule(void (T::*selector)(float), T* target, float interval, unsigned int repeat,
                   float delay, bool paused) {
-        scheduleSelector(static_cast<SEL_SCHEDULE>(selector), static_cast<Ref*>(target), interval,
+        // Called through the class's own member pointer; the Ref form is only the key.
+        scheduleSelector([target, selector](float dt) { (target->*selector)(dt); },
+                         static_cast<SEL_SCHEDULE>(selector), static_cast<Ref*>(target), interval,
                          repeat, delay, paused);
     }
 
@@ -104,8 +106,8 @@ private:
     struct Timer;
     struct Update;
 
-    void scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat,
-                          float delay, bool paused);
+    void scheduleSelector(SchedulerFunc callback, SEL_SCHEDULE selector, const Ref* target,
+                          float interval, unsigned int repeat, float delay, bool paused);
     void unscheduleSelector(SEL_SCHEDULE selector, const Ref* target);
     bool isSelectorScheduled(SEL_SCHEDULE selector, const Ref* target) const;
     void addTimer(std::unique_ptr<Timer> timer);
