@@ -40,6 +40,14 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 }
 
 void EventDispatcher::removeEventListenersForTarget(const Node* node) {
+    // Every node asks when it is destroyed; most have no listener.
+    const auto ownedBy = [node](const RefPtr<EventListener>& l) {
+        return l->registered_ && l->node_ == node;
+    };
+    if (std::none_of(listeners_.begin(), listeners_.end(), ownedBy) &&
+        std::none_of(added_.begin(), added_.end(), ownedBy)) {
+        return;
+    }
     // Copies: a listener released here may be the last owner of objects holding others.
     const auto all = listeners_;
     const auto added = added_;
