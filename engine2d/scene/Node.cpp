@@ -397,8 +397,12 @@ void Node::draw(Renderer& /*renderer*/, const AffineTransform& /*nodeToWorld*/) 
 void Node::update(float /*dt*/) {}
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    scheduler_->scheduleUpdate([this](float dt) { update(dt); }, Scheduler::targetKey(this),
-                               priority, paused_);
+    scheduler_->scheduleUpdate(
+        [this](float dt) {
+            const RefPtr<Node> keep(this);
+            update(dt);
+        },
+        Scheduler::targetKey(this), priority, paused_);
 }
 
 void Node::unscheduleUpdate() {
@@ -407,8 +411,13 @@ void Node::unscheduleUpdate() {
 
 void Node::schedule(SchedulerFunc callback, float interval, unsigned int repeat, float delay,
                     const std::string& key) {
-    scheduler_->schedule(std::move(callback), Scheduler::targetKey(this), interval, repeat, delay,
-                         paused_, key);
+    // The node stays alive while its callback runs, even if the callback drops its last owner.
+    scheduler_->schedule(
+        [this, callback = std::move(callback)](float dt) {
+            const RefPtr<Node> keep(this);
+            callback(dt);
+        },
+        Scheduler::targetKey(this), interval, repeat, delay, paused_, key);
 }
 
 void Node::unschedule(const std::string& key) {

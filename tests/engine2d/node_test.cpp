@@ -303,4 +303,19 @@ TEST_F(NodeTest, MemberFunctionTimersWorkThroughAnyBaseAndStopWithPause) {
     EXPECT_FALSE(layer->isScheduled(&ListeningLayer::phase));
 }
 
+TEST_F(NodeTest, ATimerThatRemovesItsOwnNodeMayUseItUntilItReturns) {
+    ListeningLayer* layer = ListeningLayer::create();
+    scene->addChild(layer);
+    driver.frame();  // the pool lets go of its reference
+    layer->schedule(
+        [layer](float) {
+            layer->removeFromParent();  // the scene held the only reference
+            layer->messages = 1;        // still alive here
+        },
+        0, "leave");
+    layer->scheduleOnce(&ListeningLayer::phase, 0);
+    driver.frame();
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
 }  // namespace
