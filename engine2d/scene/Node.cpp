@@ -87,6 +87,8 @@ void Node::detachChild(Node* child, bool cleanup) {
     const auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) {
         child->parent_ = nullptr;
+        child->refreshDisplayedOpacity(255);
+        child->refreshDisplayedColor(Color3B::WHITE);
         children_.erase(it);
     }
 }
@@ -285,17 +287,22 @@ Color3B Node::parentColorForChildren() const {
     return cascadeColor_ ? displayedColor_ : Color3B::WHITE;
 }
 
+// Children follow only where this node cascades: elsewhere their displayed values are their own.
 void Node::refreshDisplayedOpacity(std::uint8_t parentOpacity) {
     displayedOpacity_ = multiply(opacity_, parentOpacity);
-    for (const auto& child : children_) {
-        child->refreshDisplayedOpacity(parentOpacityForChildren());
+    if (cascadeOpacity_) {
+        for (const auto& child : children_) {
+            child->refreshDisplayedOpacity(displayedOpacity_);
+        }
     }
 }
 
 void Node::refreshDisplayedColor(const Color3B& parentColor) {
     displayedColor_ = multiply(color_, parentColor);
-    for (const auto& child : children_) {
-        child->refreshDisplayedColor(parentColorForChildren());
+    if (cascadeColor_) {
+        for (const auto& child : children_) {
+            child->refreshDisplayedColor(displayedColor_);
+        }
     }
 }
 
@@ -311,12 +318,16 @@ void Node::setColor(const Color3B& color) {
 
 void Node::setCascadeOpacityEnabled(bool enabled) {
     cascadeOpacity_ = enabled;
-    refreshDisplayedOpacity(parent_ != nullptr ? parent_->parentOpacityForChildren() : 255);
+    for (const auto& child : children_) {
+        child->refreshDisplayedOpacity(parentOpacityForChildren());
+    }
 }
 
 void Node::setCascadeColorEnabled(bool enabled) {
     cascadeColor_ = enabled;
-    refreshDisplayedColor(parent_ != nullptr ? parent_->parentColorForChildren() : Color3B::WHITE);
+    for (const auto& child : children_) {
+        child->refreshDisplayedColor(parentColorForChildren());
+    }
 }
 
 // --- life cycle -------------------------------------------------------------------------------

@@ -109,6 +109,12 @@ TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhereTheParentAllowsIt) {
     Node* late = Node::create();
     child->addChild(late);
     EXPECT_EQ(late->getDisplayedOpacity(), 64) << "a child added later inherits at once";
+    const RefPtr<Node> keep = late;
+    late->removeFromParent();
+    EXPECT_EQ(late->getDisplayedOpacity(), 255) << "and a removed one is on its own again";
+
+    child->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(grandchild->getDisplayedOpacity(), 255) << "switching off gives children back";
 
     parent->setCascadeColorEnabled(true);
     parent->setColor(Color3B(255, 0, 128));
