@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +256,17 @@ TEST_F(DirectorTest, PausingStopsTimersAndActionsButKeepsDrawingAndNotCountsTheP
     driver.director().startAnimation();
     driver.advance(1);
     EXPECT_NEAR(seen, 3.0, 1e-4);
+}
+
+TEST_F(DirectorTest, AFrameTimeThatIsNegativeOrNotANumberCountsAsZero) {
+    Scene* s = Scene::create();
+    driver.runWithScene(s);
+    double seen = 0;
+    s->schedule([&](float dt) { seen += dt; }, 0.1f, "clock");
+    driver.director().mainLoop(-5.0f);
+    driver.director().mainLoop(std::numeric_limits<float>::quiet_NaN());
+    driver.director().mainLoop(0.1f);
+    EXPECT_NEAR(seen, 0.1, 1e-6);
 }
 
 TEST_F(DirectorTest, WorkFromAnotherThreadRunsOnTheNextFrame) {
