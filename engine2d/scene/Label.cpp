@@ -228,6 +228,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
             return;
         }
         quad.texture = textTexture_->handleFor(renderer);
+        if (!quad.texture) {
+            return;
+        }
         quad.source = Rect(0, 0, static_cast<float>(textTexture_->getPixelsWide()),
                            static_cast<float>(textTexture_->getPixelsHigh()));
         quad.local = textRect_;
@@ -236,6 +239,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     }
     for (const Glyph& glyph : glyphs_) {
         quad.texture = glyph.page->handleFor(renderer);
+        if (!quad.texture) {
+            return;
+        }
         quad.source = glyph.source;
         quad.local = glyph.local;
         renderer.drawQuad(quad);
