@@ -17,19 +17,17 @@ function(gridora_library name)
 endfunction()
 
 # gridora_test(name SOURCES ... LIBS ... [TIMEOUT s])
-# Every test runs with dummy SDL drivers and a timeout, discovered from the binary before it runs.
+# Every test has a timeout and is discovered from the binary before it runs; the shared test main
+# (tests/support) selects SDL's dummy drivers.
 function(gridora_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} gridora_test_main)
   gridora_warnings(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;GRIDORA_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # gridora_bench(name SOURCES ... LIBS ...)
