@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
+
+#include "gridora/engines/omok_ai.h"
 
 namespace gridora {
 namespace {
@@ -237,6 +240,117 @@ TEST_F(OmokThreatsTest, FourThatAlsoMakesAThreeAcross) {
     }
     setUp(row7({5, 6, 8}, 1));
     EXPECT_FALSE(is_alert43(board.m_b3, 3, 1, out, board));
+}
+
+// Two copies of one shape, in rows 3 and 11, so that the later copy's entries come last in every
+// list. Walkers that visit the list from its last entry answer in the later copy; those that draw
+// the order answer there on an odd first draw and in the earlier copy on an even one. Each call
+// takes exactly its own number of draws from the stream.
+TEST_F(OmokThreatsTest, ScanOrderAndDrawCountOfEveryListWalker) {
+    using Call = std::function<bool(OmokBoard&, OmokCell&)>;
+    struct Cell {
+        int row, col;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Stone> shape;  // rows relative to the copy's row
+        bool drawnOrder;
+        int draws;
+        Cell inEarlier, inLater;  // the answer within the copy; column -1: either end (5 or 9)
+        Call call;
+    };
+    const std::vector<Stone> three = {{0, 6, 1}, {0, 7, 1}, {0, 8, 1}};
+    auto with = [](std::vector<Stone> stones, std::initializer_list<Stone> more) {
+        stones.insert(stones.end(), more);
+        return stones;
+    };
+    const Case cases[] = {
+        {"is_alert4",
+         three,
+         false,
+         1,
+         {0, -1},
+         {0, -1},
+         [](OmokBoard& b, OmokCell& o) { return is_alert4(b.m_b3, 3, 8, 1, o, b); }},
+        {"is_alert_open43",
+         with(three, {{-2, 5, 1}, {-1, 5, 1}}),
+         false,
+         0,
+         {0, 5},
+         {0, 5},
+         [](OmokBoard& b, OmokCell& o) { return is_alert_open43(b.m_b3, 3, 1, o, b); }},
+        {"is_alert_gap",
+         {{0, 3, 1}, {0, 5, 1}, {0, 7, 1}, {0, 9, 1}},
+         false,
+         0,
+         {0, 6},
+         {0, 6},
+         [](OmokBoard& b, OmokCell& o) { return is_alert_gap(b.m_b2, 2, 1, o, b); }},
+        {"is_alertxy",
+         with(three, {{-2, 5, 2}, {2, 5, 2}}),
+         true,
+         1,
+         {0, 5},
+         {0, 5},
+         [](OmokBoard& b, OmokCell& o) { return is_alertxy(b.m_b3, 3, 7, 0, o, b); }},
+        {"is_alert43",
+         {{0, 5, 1}, {0, 6, 1}, {0, 8, 1}, {1, 7, 1}, {2, 7, 1}},
+         true,
+         1,
+         {0, 7},
+         {0, 7},
+         [](OmokBoard& b, OmokCell& o) { return is_alert43(b.m_b3, 3, 1, o, b); }},
+        {"is_alert3",
+         {{0, 6, 1}, {0, 8, 1}},
+         true,
+         1,
+         {0, 7},
+         {0, 7},
+         [](OmokBoard& b, OmokCell& o) { return is_alert3(b.m_b2, 2, -1, o, b); }},
+        // The first entry of a three is its low end's window, the last its high end's.
+        {"put_stone4",
+         three,
+         true,
+         1,
+         {0, 5},
+         {0, 9},
+         [](OmokBoard& b, OmokCell& o) { return put_stone4(b.m_b3, 3, o, b); }},
+        {"put_stone3",
+         {{0, 6, 1}, {0, 7, 1}},
+         true,
+         1,
+         {0, 5},
+         {0, 8},
+         [](OmokBoard& b, OmokCell& o) { return put_stone3(b.m_b2, 2, o, b); }},
+    };
+    constexpr int kEarlier = 3;
+    constexpr int kLater = 11;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        std::vector<Stone> stones;
+        for (const int copyRow : {kEarlier, kLater}) {
+            for (const Stone& s : tc.shape) {
+                stones.push_back({copyRow + s.row, s.col, s.code});
+            }
+        }
+        for (long seed = 0; seed < 8; ++seed) {
+            SCOPED_TRACE(seed);
+            OmokBoard reference{};
+            O_srand48(seed, reference);
+            long stream[4];
+            for (long& value : stream) {
+                value = O_lrand48(reference);
+            }
+            const bool firstDrawOdd = (stream[0] & 1) != 0;
+            setUp(stones, seed);
+            ASSERT_TRUE(tc.call(board, out));
+            const bool later = !tc.drawnOrder || firstDrawOdd;
+            const Cell want = later ? tc.inLater : tc.inEarlier;
+            EXPECT_EQ(out.row, (later ? kLater : kEarlier) + want.row);
+            EXPECT_EQ(out.col, want.col >= 0 ? want.col : firstDrawOdd ? 9 : 5);
+            EXPECT_EQ(O_lrand48(board), stream[tc.draws]);
+        }
+    }
 }
 
 TEST_F(OmokThreatsTest, DetectorsDrawOnEntryEvenWithoutAnAnswer) {
