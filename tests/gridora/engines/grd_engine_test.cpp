@@ -349,6 +349,8 @@ TEST(GrdEngine, SelfPlay) {
                 continue;
             }
             ASSERT_EQ(static_cast<int>(line.size()), b.line);
+            const int last = e.get_index(e.O_get_lastY(), e.O_get_lastX());
+            ASSERT_NE(std::find(line.begin(), line.end(), last), line.end());
             const int dr = line[1] / b.width - line[0] / b.width;
             const int dc = line[1] % b.width - line[0] % b.width;
             for (size_t k = 0; k < line.size(); ++k) {
