@@ -120,6 +120,18 @@ TEST_F(OmokThreatsTest, OpenThreeEnds) {
     std::vector<Stone> crossing = row7({6, 7, 8}, 1);
     crossing.push_back({8, 9, 1});  // a two across the high end
     crossing.push_back({9, 9, 1});
+    // A foe three across the low end: foe stones at anti-diagonal steps -2, -1 and +1 of (7, 5),
+    // and an own stone at step +3 that spoils the window beyond, so no foe two is near that end.
+    std::vector<Stone> foeThreeLow = row7({6, 7, 8}, 1);
+    for (const Stone& s : {Stone{9, 3, 2}, Stone{8, 4, 2}, Stone{6, 6, 2}, Stone{4, 8, 1}}) {
+        foeThreeLow.push_back(s);
+    }
+    std::vector<Stone> twoBeatsFoeThree = foeThreeLow;
+    twoBeatsFoeThree.push_back({8, 9, 1});
+    twoBeatsFoeThree.push_back({9, 9, 1});
+    std::vector<Stone> foeThreeBeatsFoeTwo = foeThreeLow;
+    foeThreeBeatsFoeTwo.push_back({8, 9, 2});  // a foe two across the high end
+    foeThreeBeatsFoeTwo.push_back({9, 9, 2});
     const Case cases[] = {
         // An own stone 4 cells before the centre would make the low end a six.
         {"low side fails min_valid", blockedLow, 9},
@@ -129,6 +141,9 @@ TEST_F(OmokThreatsTest, OpenThreeEnds) {
         {"broken three fills the gap", row7({5, 6, 8}, 1), 7},
         {"broken three against the edge", row7({0, 1, 3}, 1), -1},
         {"the end that meets a two", crossing, 9},
+        // Both ends meet a shape: an own two first, then a foe three, then a foe two.
+        {"an own two before a foe three", twoBeatsFoeThree, 9},
+        {"a foe three before a foe two", foeThreeBeatsFoeTwo, 5},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
