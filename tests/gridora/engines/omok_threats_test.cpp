@@ -164,17 +164,33 @@ TEST_F(OmokThreatsTest, OpenThreeEnds) {
     }
 }
 
+// The open-four cell of a solid three on row 7, columns 6 to 8, taken when it or the cell beyond it
+// also makes a three across; the low end is tried first and answers for the cell beyond too.
 TEST_F(OmokThreatsTest, OpenFourThatAlsoMakesAThree) {
-    // A vertical two below (7, 5): playing there is an open four and a three at once.
-    std::vector<Stone> stones = row7({6, 7, 8}, 1);
-    stones.push_back({5, 5, 1});
-    stones.push_back({6, 5, 1});
-    setUp(stones);
-    ASSERT_TRUE(is_alert_open43(board.m_b3, 3, 1, out, board));
-    EXPECT_CELL(out, 7, 5);
-
-    setUp(row7({6, 7, 8}, 1));
-    EXPECT_FALSE(is_alert_open43(board.m_b3, 3, 1, out, board));
+    struct Case {
+        const char* name;
+        std::vector<Stone> extra;
+        int answerCol;  // -1: none
+    };
+    const Case cases[] = {
+        {"the low end makes a three across", {{5, 5, 1}, {6, 5, 1}}, 5},
+        {"the cell beyond the low end does", {{5, 4, 1}, {6, 4, 1}}, 5},
+        {"the high end does", {{8, 9, 1}, {9, 9, 1}}, 9},
+        {"the cell beyond the high end does", {{8, 10, 1}, {9, 10, 1}}, 9},
+        {"a closed low end leaves the high one",
+         {{7, 4, 2}, {5, 5, 1}, {6, 5, 1}, {8, 9, 1}, {9, 9, 1}},
+         9},
+        {"nothing across", {}, -1},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        std::vector<Stone> stones = row7({6, 7, 8}, 1);
+        stones.insert(stones.end(), tc.extra.begin(), tc.extra.end());
+        setUp(stones);
+        out = {-1, -1};
+        EXPECT_EQ(is_alert_open43(board.m_b3, 3, 1, out, board), tc.answerCol >= 0);
+        EXPECT_CELL(out, tc.answerCol >= 0 ? 7 : -1, tc.answerCol);
+    }
 }
 
 TEST_F(OmokThreatsTest, GapFourAnswersTheMiddle) {
