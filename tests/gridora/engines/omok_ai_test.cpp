@@ -267,6 +267,25 @@ TEST_F(OmokAiTest, StrongestTierPlaysTheFourThreeBeforeBlocking) {
     }
 }
 
+// Own two on row 7 (cells 6 and 8); foe twos on row 2 and column 7 crossing at (2, 7). Attack first
+// makes the own solid three at (7, 7); defence first takes the foe's crossing cell first; style 2
+// decides by the move's first draw, since nothing before it draws.
+TEST_F(OmokAiTest, StrongestTierStyleOrdersOwnThreeAndFoeCrossing) {
+    const std::vector<Stone> stones = {{7, 6, 1}, {7, 8, 1}, {2, 6, 2},
+                                       {2, 8, 2}, {1, 7, 2}, {3, 7, 2}};
+    for (long seed = 0; seed < 8; ++seed) {
+        SCOPED_TRACE(seed);
+        OmokBoard reference{};
+        O_srand48(seed, reference);
+        const bool drawnDefence = (O_lrand48(reference) & 1) != 0;
+        for (const auto& [level, defence] : {std::pair{6, true}, {7, drawnDefence}, {8, false}}) {
+            SCOPED_TRACE(level);
+            setUp(stones, seed);
+            EXPECT_EQ(answer(level, 1), defence ? std::pair(2, 7) : std::pair(7, 7));
+        }
+    }
+}
+
 TEST_F(OmokAiTest, MiddleTierBuildsItsLargestShapeOrTheFoes) {
     // Own two on row 7 (cells 6, 7), foe two on row 2 (cells 6, 7), nothing else: defence first
     // (level 3) plays into the foe's window, attack first (level 5) into its own.
