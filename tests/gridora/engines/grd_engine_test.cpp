@@ -208,6 +208,107 @@ TEST(GrdEngine, AnswerToACornerIsTheCentre) {
     EXPECT_EQ(e.O_get_point(1, 1), 2);
 }
 
+// The first values of the game's generator after srand(seed).
+std::vector<uint32_t> streamOf(uint32_t seed, int count) {
+    ztutils::srand(seed);
+    std::vector<uint32_t> values(count);
+    for (uint32_t& value : values) {
+        value = ztutils::rand();
+    }
+    ztutils::srand(seed);
+    return values;
+}
+
+bool isOdd(uint32_t value) {
+    return (value & 1u) != 0;
+}
+
+// The opening: an even first draw takes the centre; an odd one draws the column, then the row.
+TEST(GrdEngine, OpeningFollowsTheDraws) {
+    for (uint32_t seed = 0; seed < 16; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::vector<uint32_t> v = streamOf(seed, 4);
+        GrdEngine e(3, 3, 3);
+        ASSERT_EQ(e.O_play_ai(0, 0, 1), 1);
+        const bool centre = !isOdd(v[0]);
+        EXPECT_EQ(e.O_get_lastX(), centre ? 1 : isOdd(v[1]) ? 2 : 0);
+        EXPECT_EQ(e.O_get_lastY(), centre ? 1 : isOdd(v[2]) ? 2 : 0);
+        EXPECT_EQ(ztutils::rand(), v[centre ? 1 : 3]);
+    }
+}
+
+// Against a centre stone: triples of draws until the first is odd; then the column and row steps.
+TEST(GrdEngine, AnswerToTheCentreFollowsTheDraws) {
+    for (uint32_t seed = 0; seed < 16; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::vector<uint32_t> v = streamOf(seed, 64);
+        size_t used = 0;
+        while (!isOdd(v[used])) {
+            used += 3;
+        }
+        const int column = 1 + (isOdd(v[used + 1]) ? 1 : -1);
+        const int row = 1 + (isOdd(v[used + 2]) ? 1 : -1);
+        GrdEngine e(3, 3, 3);
+        e.O_put_stone(1, 1, 1);
+        ASSERT_EQ(e.O_play_ai(0, 0, 2), 1);
+        EXPECT_EQ(e.O_get_lastY(), row);
+        EXPECT_EQ(e.O_get_lastX(), column);
+        EXPECT_EQ(ztutils::rand(), v[used + 3]);
+    }
+}
+
+// From the third stone on the random move draws until the value mod 9 is an empty cell.
+TEST(GrdEngine, RandomMoveDrawsUntilAnEmptyCell) {
+    for (uint32_t seed = 0; seed < 16; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::vector<uint32_t> v = streamOf(seed, 64);
+        GrdEngine e(3, 3, 3);
+        play(e, {{0, 0, 1}, {1, 1, 2}, {2, 2, 1}});
+        size_t used = 0;
+        while (v[used] % 9 == 0 || v[used] % 9 == 4 || v[used] % 9 == 8) {
+            ++used;
+        }
+        ASSERT_EQ(e.O_put_stoneany(2), 1);
+        EXPECT_EQ(e.get_index(e.O_get_lastY(), e.O_get_lastX()), static_cast<int>(v[used] % 9));
+        EXPECT_EQ(ztutils::rand(), v[used + 1]);
+    }
+}
+
+// A cross at (0, 0) and a nought at (2, 2): each table's best is 5, held by three cells. The move
+// takes four draws (discarded, bias, pick in list 1, pick in list 2); with equal bests a bias of 30
+// or more mod 100 plays the own pick, a smaller one the foe's.
+TEST(GrdEngine, EqualBestsPickByTheBiasDraw) {
+    const int table1[9] = {0, 5, 4, 5, 5, 0, 4, 0, 0};
+    const int table2[9] = {0, 0, 4, 0, 5, 5, 4, 5, 0};
+    const int list1[3] = {1, 3, 4};
+    const int list2[3] = {4, 5, 7};
+    GrdEngine e(3, 3, 3);
+    play(e, {{0, 0, 1}, {2, 2, 2}});
+    for (int i = 1; i < 8; ++i) {
+        EXPECT_EQ(e.score(1, i / 3, i % 3), table1[i]) << i;
+        EXPECT_EQ(e.score(2, i / 3, i % 3), table2[i]) << i;
+    }
+    for (const int code : {1, 2}) {
+        for (uint32_t seed = 0; seed < 40; ++seed) {
+            SCOPED_TRACE(testing::Message() << "code " << code << " seed " << seed);
+            const std::vector<uint32_t> v = streamOf(seed, 5);
+            const int pick1 = list1[v[2] % 3];
+            const int pick2 = list2[v[3] % 3];
+            const bool own = v[1] % 100 >= 30;
+            ASSERT_TRUE(e.ai_check(code));
+            EXPECT_EQ(e.get_index(e.chosenRow(), e.chosenColumn()),
+                      (code == 1) == own ? pick1 : pick2);
+            EXPECT_EQ(ztutils::rand(), v[4]);
+        }
+    }
+
+    // Nothing scores on a fresh board: no move, but the same four draws.
+    GrdEngine fresh(1, 1, 3);
+    const std::vector<uint32_t> v = streamOf(3, 5);
+    EXPECT_FALSE(fresh.ai_check(1));
+    EXPECT_EQ(ztutils::rand(), v[4]);
+}
+
 // Computer against computer on several boards: every move lands on an empty cell, a winning cell
 // is always taken and, failing one, the opponent's winning cell is blocked (3 x 3 only: on larger
 // boards the scores are a heuristic), and every game ends with a line or a full board.
@@ -248,6 +349,8 @@ TEST(GrdEngine, SelfPlay) {
                 continue;
             }
             ASSERT_EQ(static_cast<int>(line.size()), b.line);
+            const int last = e.get_index(e.O_get_lastY(), e.O_get_lastX());
+            ASSERT_NE(std::find(line.begin(), line.end(), last), line.end());
             const int dr = line[1] / b.width - line[0] / b.width;
             const int dc = line[1] % b.width - line[0] % b.width;
             for (size_t k = 0; k < line.size(); ++k) {

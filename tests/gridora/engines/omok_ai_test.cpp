@@ -109,6 +109,112 @@ TEST_F(OmokAiTest, WeakestDefenderPlaysNextToALoneFoeStone) {
     EXPECT_EQ(answer(0, 2), std::pair(7, 7));
 }
 
+// The builder's pick in a window centred on (7, 7): directions 4, 3, 2, 1, and in the first one
+// with the code the first empty cell of centre, -1, +1, -2, +2.
+TEST_F(OmokAiTest, BuilderCellByDirectionAndStep) {
+    struct Case {
+        const char* name;
+        std::vector<Stone> stones;
+        int value;
+        int row, col;  // -1, -1: none
+    };
+    const Case cases[] = {
+        {"vertical before horizontal", {{7, 7, 1}, {7, 8, 1}, {8, 7, 1}}, 2, 6, 7},
+        {"anti-diagonal before vertical", {{7, 7, 1}, {8, 7, 1}, {6, 8, 1}}, 2, 8, 6},
+        {"diagonal before anti-diagonal", {{7, 7, 1}, {6, 8, 1}, {8, 8, 1}}, 2, 6, 6},
+        {"empty centre first", {{7, 6, 2}, {7, 8, 2}}, 7, 7, 7},
+        {"step +1 after -1", {{7, 7, 1}, {6, 7, 1}}, 2, 8, 7},
+        {"step -2", {{7, 7, 1}, {6, 7, 1}, {8, 7, 1}}, 3, 5, 7},
+        {"step +2", {{7, 7, 1}, {6, 7, 1}, {8, 7, 1}, {5, 7, 1}}, 4, 9, 7},
+        {"no window of the code", {{7, 7, 1}}, 2, -1, -1},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        setUp(tc.stones);
+        OmokCell cell{0, 0};
+        put_stone_ct(7, 7, tc.value, cell, board);
+        EXPECT_EQ(cell.row, tc.row);
+        EXPECT_EQ(cell.col, tc.col);
+    }
+}
+
+// A lone stone: the first draw picks the entry order, the second (mod 4) the first direction of the
+// rotation, and the third the side along the first direction whose window holds the stone alone,
+// as in this table of (row, column) steps by direction and parity. Only the low bits of the draws
+// matter, and those repeat with the seed's low three bits.
+TEST_F(OmokAiTest, LoneStoneNeighbourFollowsTheDraws) {
+    const int neighbour[5][2][2] = {
+        {}, {{0, -1}, {0, 1}}, {{-1, 0}, {1, 0}}, {{1, -1}, {-1, 1}}, {{-1, -1}, {1, 1}}};
+    struct Case {
+        const char* name;
+        std::vector<Stone> stones;
+        bool open[5];  // by direction: the window of the stone at (5, 9) has it alone
+    };
+    const Case cases[] = {
+        {"open all round", {{5, 9, 1}}, {false, true, true, true, true}},
+        // Foe stones at steps +1 of directions 1 and 4 leave directions 2 and 3.
+        {"two directions closed",
+         {{5, 9, 1}, {5, 10, 2}, {6, 10, 2}},
+         {false, false, true, true, false}},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        for (long seed = 0; seed < 16; ++seed) {
+            SCOPED_TRACE(seed);
+            OmokBoard reference{};
+            O_srand48(seed, reference);
+            O_lrand48(reference);
+            int direction = static_cast<int>(O_lrand48(reference) % 4) + 1;
+            while (!tc.open[direction]) {
+                direction = direction % 4 + 1;
+            }
+            const int odd = static_cast<int>(O_lrand48(reference) & 1);
+            setUp(tc.stones, seed);
+            O_build_lists(board);
+            OmokCell cell{-1, -1};
+            ASSERT_TRUE(put_stone2(board.m_b1, 1, cell, board));
+            EXPECT_EQ(cell.row, 5 + neighbour[direction][odd][0]);
+            EXPECT_EQ(cell.col, 9 + neighbour[direction][odd][1]);
+            EXPECT_EQ(O_lrand48(board), O_lrand48(reference));
+        }
+    }
+}
+
+// Draws of a whole move: a rule skipped for an empty list draws nothing, the style-2 draw comes
+// only after a first phase that found nothing, and the builders draw on entry even without a cell.
+TEST_F(OmokAiTest, DrawsOfAWholeMove) {
+    struct Case {
+        const char* name;
+        std::vector<Stone> stones;
+        int code;
+        int row, col;  // the move
+        int draws[3];  // by style 0, 1, 2
+    };
+    const Case cases[] = {
+        {"empty board", {}, 1, 7, 7, {0, 0, 1}},
+        // Only the foe's one-stone windows exist, none centred on a stone: put_stone2 finds
+        // nothing.
+        {"foe stone in a corner", {{0, 0, 1}}, 2, 7, 7, {2, 2, 3}},
+        {"own five", {{7, 3, 2}, {7, 4, 2}, {7, 5, 2}, {7, 6, 2}, {2, 2, 1}}, 2, 7, 7, {0, 0, 0}},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        for (int level = 0; level < kLevels; ++level) {
+            SCOPED_TRACE(level);
+            const OmokAiArgs args = O_level_args(level);
+            OmokBoard reference{};
+            O_srand48(5, reference);
+            long stream[4];
+            for (long& value : stream) {
+                value = O_lrand48(reference);
+            }
+            setUp(tc.stones, 5);
+            EXPECT_EQ(answer(level, tc.code), std::pair(tc.row, tc.col));
+            EXPECT_EQ(O_lrand48(board), stream[tc.draws[args.style]]);
+        }
+    }
+}
+
 TEST_F(OmokAiTest, FallbackFillsTheCentreAreaFirst) {
     std::vector<Stone> stones = {{7, 7, 1}};
     setUp(stones);
@@ -158,6 +264,25 @@ TEST_F(OmokAiTest, StrongestTierPlaysTheFourThreeBeforeBlocking) {
     for (long seed = 0; seed < 10; ++seed) {
         setUp(stones, seed);
         EXPECT_EQ(answer(8, 1), std::pair(7, 5));
+    }
+}
+
+// Own two on row 7 (cells 6 and 8); foe twos on row 2 and column 7 crossing at (2, 7). Attack first
+// makes the own solid three at (7, 7); defence first takes the foe's crossing cell first; style 2
+// decides by the move's first draw, since nothing before it draws.
+TEST_F(OmokAiTest, StrongestTierStyleOrdersOwnThreeAndFoeCrossing) {
+    const std::vector<Stone> stones = {{7, 6, 1}, {7, 8, 1}, {2, 6, 2},
+                                       {2, 8, 2}, {1, 7, 2}, {3, 7, 2}};
+    for (long seed = 0; seed < 8; ++seed) {
+        SCOPED_TRACE(seed);
+        OmokBoard reference{};
+        O_srand48(seed, reference);
+        const bool drawnDefence = (O_lrand48(reference) & 1) != 0;
+        for (const auto& [level, defence] : {std::pair{6, true}, {7, drawnDefence}, {8, false}}) {
+            SCOPED_TRACE(level);
+            setUp(stones, seed);
+            EXPECT_EQ(answer(level, 1), defence ? std::pair(2, 7) : std::pair(7, 7));
+        }
     }
 }
 
@@ -227,6 +352,11 @@ GameOutcome playChecked(OmokBoard& board, int firstLevel, int secondLevel, long 
             int8_t rows[5];
             int8_t cols[5];
             O_get_winXY(rows, cols, board);
+            bool holdsLastStone = false;
+            for (int i = 0; i < 5; ++i) {
+                holdsLastStone = holdsLastStone || (rows[i] == r && cols[i] == c);
+            }
+            EXPECT_TRUE(holdsLastStone) << "win line without the winning stone " << r << "," << c;
             const int dr = rows[1] - rows[0];
             const int dc = cols[1] - cols[0];
             EXPECT_TRUE(std::abs(dr) <= 1 && std::abs(dc) <= 1 && (dr != 0 || dc != 0));

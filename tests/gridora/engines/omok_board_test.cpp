@@ -192,6 +192,31 @@ TEST_F(OmokBoardTest, FiveWinsAndRecordsTheLastWindowVisited) {
     }
 }
 
+// Six in a row with the last stone inside both fives: each direction's windows are visited so that
+// the five farther along the direction's steps comes last and is recorded, index 0 at its step -2.
+TEST_F(OmokBoardTest, SixInARowRecordsTheFiveFartherAlongEachDirection) {
+    struct Case {
+        int d;
+        int row, col;  // the first of the six cells
+    };
+    const Case cases[] = {{1, 7, 3}, {2, 3, 7}, {3, 11, 3}, {4, 3, 3}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.d);
+        O_init_ready(board);
+        for (const int k : {0, 1, 3, 4, 5, 2}) {
+            O_put_stone(tc.row + k * omok_dr(tc.d), tc.col + k * omok_dc(tc.d), 2, board);
+        }
+        ASSERT_TRUE(O_is_end(board));
+        int8_t rows[5];
+        int8_t cols[5];
+        O_get_winXY(rows, cols, board);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(rows[i], tc.row + (i + 1) * omok_dr(tc.d)) << i;
+            EXPECT_EQ(cols[i], tc.col + (i + 1) * omok_dc(tc.d)) << i;
+        }
+    }
+}
+
 TEST_F(OmokBoardTest, FourWithAGapIsNoWin) {
     put({{7, 3, 1}, {7, 4, 1}, {7, 6, 1}, {7, 7, 1}, {7, 5, 2}});
     EXPECT_FALSE(O_is_end(board));

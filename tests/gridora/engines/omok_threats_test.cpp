@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
+
+#include "gridora/engines/omok_ai.h"
 
 namespace gridora {
 namespace {
@@ -117,6 +120,18 @@ TEST_F(OmokThreatsTest, OpenThreeEnds) {
     std::vector<Stone> crossing = row7({6, 7, 8}, 1);
     crossing.push_back({8, 9, 1});  // a two across the high end
     crossing.push_back({9, 9, 1});
+    // A foe three across the low end: foe stones at anti-diagonal steps -2, -1 and +1 of (7, 5),
+    // and an own stone at step +3 that spoils the window beyond, so no foe two is near that end.
+    std::vector<Stone> foeThreeLow = row7({6, 7, 8}, 1);
+    for (const Stone& s : {Stone{9, 3, 2}, Stone{8, 4, 2}, Stone{6, 6, 2}, Stone{4, 8, 1}}) {
+        foeThreeLow.push_back(s);
+    }
+    std::vector<Stone> twoBeatsFoeThree = foeThreeLow;
+    twoBeatsFoeThree.push_back({8, 9, 1});
+    twoBeatsFoeThree.push_back({9, 9, 1});
+    std::vector<Stone> foeThreeBeatsFoeTwo = foeThreeLow;
+    foeThreeBeatsFoeTwo.push_back({8, 9, 2});  // a foe two across the high end
+    foeThreeBeatsFoeTwo.push_back({9, 9, 2});
     const Case cases[] = {
         // An own stone 4 cells before the centre would make the low end a six.
         {"low side fails min_valid", blockedLow, 9},
@@ -126,6 +141,9 @@ TEST_F(OmokThreatsTest, OpenThreeEnds) {
         {"broken three fills the gap", row7({5, 6, 8}, 1), 7},
         {"broken three against the edge", row7({0, 1, 3}, 1), -1},
         {"the end that meets a two", crossing, 9},
+        // Both ends meet a shape: an own two first, then a foe three, then a foe two.
+        {"an own two before a foe three", twoBeatsFoeThree, 9},
+        {"a foe three before a foe two", foeThreeBeatsFoeTwo, 5},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -146,17 +164,33 @@ TEST_F(OmokThreatsTest, OpenThreeEnds) {
     }
 }
 
+// The open-four cell of a solid three on row 7, columns 6 to 8, taken when it or the cell beyond it
+// also makes a three across; the low end is tried first and answers for the cell beyond too.
 TEST_F(OmokThreatsTest, OpenFourThatAlsoMakesAThree) {
-    // A vertical two below (7, 5): playing there is an open four and a three at once.
-    std::vector<Stone> stones = row7({6, 7, 8}, 1);
-    stones.push_back({5, 5, 1});
-    stones.push_back({6, 5, 1});
-    setUp(stones);
-    ASSERT_TRUE(is_alert_open43(board.m_b3, 3, 1, out, board));
-    EXPECT_CELL(out, 7, 5);
-
-    setUp(row7({6, 7, 8}, 1));
-    EXPECT_FALSE(is_alert_open43(board.m_b3, 3, 1, out, board));
+    struct Case {
+        const char* name;
+        std::vector<Stone> extra;
+        int answerCol;  // -1: none
+    };
+    const Case cases[] = {
+        {"the low end makes a three across", {{5, 5, 1}, {6, 5, 1}}, 5},
+        {"the cell beyond the low end does", {{5, 4, 1}, {6, 4, 1}}, 5},
+        {"the high end does", {{8, 9, 1}, {9, 9, 1}}, 9},
+        {"the cell beyond the high end does", {{8, 10, 1}, {9, 10, 1}}, 9},
+        {"a closed low end leaves the high one",
+         {{7, 4, 2}, {5, 5, 1}, {6, 5, 1}, {8, 9, 1}, {9, 9, 1}},
+         9},
+        {"nothing across", {}, -1},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        std::vector<Stone> stones = row7({6, 7, 8}, 1);
+        stones.insert(stones.end(), tc.extra.begin(), tc.extra.end());
+        setUp(stones);
+        out = {-1, -1};
+        EXPECT_EQ(is_alert_open43(board.m_b3, 3, 1, out, board), tc.answerCol >= 0);
+        EXPECT_CELL(out, tc.answerCol >= 0 ? 7 : -1, tc.answerCol);
+    }
 }
 
 TEST_F(OmokThreatsTest, GapFourAnswersTheMiddle) {
@@ -237,6 +271,117 @@ TEST_F(OmokThreatsTest, FourThatAlsoMakesAThreeAcross) {
     }
     setUp(row7({5, 6, 8}, 1));
     EXPECT_FALSE(is_alert43(board.m_b3, 3, 1, out, board));
+}
+
+// Two copies of one shape, in rows 3 and 11, so that the later copy's entries come last in every
+// list. Walkers that visit the list from its last entry answer in the later copy; those that draw
+// the order answer there on an odd first draw and in the earlier copy on an even one. Each call
+// takes exactly its own number of draws from the stream.
+TEST_F(OmokThreatsTest, ScanOrderAndDrawCountOfEveryListWalker) {
+    using Call = std::function<bool(OmokBoard&, OmokCell&)>;
+    struct Cell {
+        int row, col;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Stone> shape;  // rows relative to the copy's row
+        bool drawnOrder;
+        int draws;
+        Cell inEarlier, inLater;  // the answer within the copy; column -1: either end (5 or 9)
+        Call call;
+    };
+    const std::vector<Stone> three = {{0, 6, 1}, {0, 7, 1}, {0, 8, 1}};
+    auto with = [](std::vector<Stone> stones, std::initializer_list<Stone> more) {
+        stones.insert(stones.end(), more);
+        return stones;
+    };
+    const Case cases[] = {
+        {"is_alert4",
+         three,
+         false,
+         1,
+         {0, -1},
+         {0, -1},
+         [](OmokBoard& b, OmokCell& o) { return is_alert4(b.m_b3, 3, 8, 1, o, b); }},
+        {"is_alert_open43",
+         with(three, {{-2, 5, 1}, {-1, 5, 1}}),
+         false,
+         0,
+         {0, 5},
+         {0, 5},
+         [](OmokBoard& b, OmokCell& o) { return is_alert_open43(b.m_b3, 3, 1, o, b); }},
+        {"is_alert_gap",
+         {{0, 3, 1}, {0, 5, 1}, {0, 7, 1}, {0, 9, 1}},
+         false,
+         0,
+         {0, 6},
+         {0, 6},
+         [](OmokBoard& b, OmokCell& o) { return is_alert_gap(b.m_b2, 2, 1, o, b); }},
+        {"is_alertxy",
+         with(three, {{-2, 5, 2}, {2, 5, 2}}),
+         true,
+         1,
+         {0, 5},
+         {0, 5},
+         [](OmokBoard& b, OmokCell& o) { return is_alertxy(b.m_b3, 3, 7, 0, o, b); }},
+        {"is_alert43",
+         {{0, 5, 1}, {0, 6, 1}, {0, 8, 1}, {1, 7, 1}, {2, 7, 1}},
+         true,
+         1,
+         {0, 7},
+         {0, 7},
+         [](OmokBoard& b, OmokCell& o) { return is_alert43(b.m_b3, 3, 1, o, b); }},
+        {"is_alert3",
+         {{0, 6, 1}, {0, 8, 1}},
+         true,
+         1,
+         {0, 7},
+         {0, 7},
+         [](OmokBoard& b, OmokCell& o) { return is_alert3(b.m_b2, 2, -1, o, b); }},
+        // The first entry of a three is its low end's window, the last its high end's.
+        {"put_stone4",
+         three,
+         true,
+         1,
+         {0, 5},
+         {0, 9},
+         [](OmokBoard& b, OmokCell& o) { return put_stone4(b.m_b3, 3, o, b); }},
+        {"put_stone3",
+         {{0, 6, 1}, {0, 7, 1}},
+         true,
+         1,
+         {0, 5},
+         {0, 8},
+         [](OmokBoard& b, OmokCell& o) { return put_stone3(b.m_b2, 2, o, b); }},
+    };
+    constexpr int kEarlier = 3;
+    constexpr int kLater = 11;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        std::vector<Stone> stones;
+        for (const int copyRow : {kEarlier, kLater}) {
+            for (const Stone& s : tc.shape) {
+                stones.push_back({copyRow + s.row, s.col, s.code});
+            }
+        }
+        for (long seed = 0; seed < 8; ++seed) {
+            SCOPED_TRACE(seed);
+            OmokBoard reference{};
+            O_srand48(seed, reference);
+            long stream[4];
+            for (long& value : stream) {
+                value = O_lrand48(reference);
+            }
+            const bool firstDrawOdd = (stream[0] & 1) != 0;
+            setUp(stones, seed);
+            ASSERT_TRUE(tc.call(board, out));
+            const bool later = !tc.drawnOrder || firstDrawOdd;
+            const Cell want = later ? tc.inLater : tc.inEarlier;
+            EXPECT_EQ(out.row, (later ? kLater : kEarlier) + want.row);
+            EXPECT_EQ(out.col, want.col >= 0 ? want.col : firstDrawOdd ? 9 : 5);
+            EXPECT_EQ(O_lrand48(board), stream[tc.draws]);
+        }
+    }
 }
 
 TEST_F(OmokThreatsTest, DetectorsDrawOnEntryEvenWithoutAnAnswer) {
