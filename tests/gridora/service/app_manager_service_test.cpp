@@ -2,6 +2,7 @@
 // listeners, its own handling of answers, and the native entry points it receives.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -296,6 +297,7 @@ TEST_F(GameServicePumpTest, AnswersFromSeveralHostThreadsArriveOnceInTheirOrder)
     m.addZtPlayGameListener(&counter);
 
     std::vector<std::thread> hosts;
+    hosts.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         hosts.emplace_back([t] {
             for (int i = 0; i < kPerThread; ++i) {
