@@ -138,13 +138,16 @@ TEST_F(GameServicePumpTest, ListenersMayChangeTheListAndReleaseTheManagerInACall
     EXPECT_EQ(listener.heard, std::vector<std::string>{"message:first"});
     EXPECT_EQ(late.heard, std::vector<std::string>{"message:second"});
 
-    // The last reference goes while the pump dispatches.
+    // The last reference goes while the pump dispatches: the answer still reaches the rest.
+    RecordingListener tail;
+    m.addZtPlayGameListener(&tail);
     late.onEachMessage = [&] { manager.reset(); };
     host::nativeZtPlayGameMessageEnd(message("last"));
     host::nativeZtPlayGameMessageEnd(message("after"));
     driver.advance(0.1F);
     EXPECT_EQ(manager, nullptr);
     EXPECT_EQ(late.heard.back(), "message:last");
+    EXPECT_EQ(tail.heard, std::vector<std::string>{"message:last"});
     EXPECT_TRUE(service::hostAnswerQueue().empty());  // went with the manager
 }
 
