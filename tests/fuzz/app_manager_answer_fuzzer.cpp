@@ -1,6 +1,6 @@
-// Host answers of any bytes through the whole application manager: its dispatch, its own
-// handling of peer messages and room events (player records, cloud merges into the save file)
-// and the pump. A merge never lowers a saved value, and the login flag moves only on a login or
+// Host answers of any bytes through the whole application manager: its pump and dispatch, and
+// its own handling of peer messages and room events (player records, cloud merges into the save
+// file). A merge never lowers a saved value, and the login flag moves only on a login or
 // logout answer.
 #include <stdlib.h>
 
@@ -85,12 +85,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool loggedIn = m.loggedIn;
 
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    if ((data[0] & 1) != 0) {
-        gridora::service::hostAnswerQueue().push(text);
-        gridora::service::hostAnswerQueue().push(text);
-        world->driver.frame(gridora::AppManager::kPumpInterval);
-    } else {
-        m.ZtPlayGameMessageEnd(text);
+    // The low bits pick the way in: an answer queued twice and pumped, an answer dispatched, or
+    // the text handed straight to the manager as a peer message or a room event.
+    switch (data[0] & 3) {
+        case 0:
+            gridora::service::hostAnswerQueue().push(text);
+            gridora::service::hostAnswerQueue().push(text);
+            world->driver.frame(gridora::AppManager::kPumpInterval);
+            break;
+        case 1:
+            m.ZtPlayGameMessageEnd(text);
+            break;
+        case 2:
+            m.onMessage(text);
+            break;
+        default:
+            m.onSetData(text);
+            break;
     }
 
     const auto after = valuesOf(m.getSaveData());
@@ -99,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             std::abort();
         }
     }
-    if (m.loggedIn != loggedIn && !isLoginAnswer(text)) {
+    if (m.loggedIn != loggedIn && ((data[0] & 3) > 1 || !isLoginAnswer(text))) {
         std::abort();
     }
     if (!gridora::service::hostAnswerQueue().empty()) {
