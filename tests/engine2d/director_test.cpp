@@ -157,6 +157,29 @@ TEST_F(DirectorTest, ASceneChangeDuringATransitionTakesTheHalfEnteredSceneAlong)
     EXPECT_TRUE(driver.director().getEventDispatcher()->isEnabled());
 }
 
+TEST_F(DirectorTest, ATransitionStartedDuringAnotherFinishesItAndContinuesFromItsScene) {
+    driver.runWithScene(scene("A"));
+    driver.director().replaceScene(TransitionFade::create(1.0f, scene("B")));
+    driver.advance(0.2f);
+    log.clear();
+    LoggingScene* c = scene("C");
+    driver.director().replaceScene(TransitionSlideInR::create(0.5f, c));
+    driver.frame();
+    EXPECT_EQ(log, (Log{"A.exit", "B.enterDone", "B.exitStart", "C.enter"}));
+    driver.advance(1.0f);
+    EXPECT_EQ(log,
+              (Log{"A.exit", "B.enterDone", "B.exitStart", "C.enter", "B.exit", "C.enterDone"}));
+    EXPECT_EQ(driver.director().getRunningScene(), c);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_TRUE(driver.director().getEventDispatcher()->isEnabled());
+}
+
+TEST_F(DirectorTest, ATransitionToTheRunningSceneIsRefused) {
+    LoggingScene* a = scene("A");
+    driver.runWithScene(a);
+    EXPECT_EQ(TransitionFade::create(0.5f, a), nullptr);
+}
+
 TEST_F(DirectorTest, AButtonMayReplaceItsOwnScene) {
     Scene* first = Scene::create();
     driver.runWithScene(first);

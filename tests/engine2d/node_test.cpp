@@ -261,4 +261,46 @@ TEST_F(NodeTest, VisitDrawsInZOrderAndSkipsHiddenSubtrees) {
     EXPECT_EQ(quads[1].quad.transform.apply(Vec2()), Vec2(100, 50));
 }
 
+// A polymorphic base ahead of the node, so that the Ref part does not sit at the object's start,
+// as with scenes that also implement listener interfaces.
+class GameListener {
+public:
+    virtual ~GameListener() = default;
+    virtual void onMessage() {}
+    int messages = 0;
+};
+
+class ListeningLayer : public GameListener, public Layer {
+public:
+    static ListeningLayer* create() {
+        auto* layer = new ListeningLayer();
+        return autoreleased(layer, layer->init());
+    }
+    void poll(float /*dt*/) {
+        if (++polls == 3) {
+            unschedule(&ListeningLayer::poll);
+        }
+    }
+    void phase(float /*dt*/) { ++phases; }
+    int polls = 0;
+    int phases = 0;
+};
+
+TEST_F(NodeTest, MemberFunctionTimersWorkThroughAnyBaseAndStopWithPause) {
+    ListeningLayer* layer = ListeningLayer::create();
+    scene->addChild(layer);
+    layer->schedule(&ListeningLayer::poll, 0.1f);
+    layer->scheduleOnce(&ListeningLayer::phase, 1.8f);
+    EXPECT_TRUE(layer->isScheduled(&ListeningLayer::phase));
+    driver.advance(1.0f);
+    EXPECT_EQ(layer->polls, 3) << "the poll unscheduled itself";
+    layer->pause();
+    driver.advance(1.0f);
+    EXPECT_EQ(layer->phases, 0) << "paused through the Node part";
+    layer->resume();
+    driver.advance(0.8f);
+    EXPECT_EQ(layer->phases, 1);
+    EXPECT_FALSE(layer->isScheduled(&ListeningLayer::phase));
+}
+
 }  // namespace
