@@ -109,6 +109,12 @@ TEST_F(Play3PauseTest, RetryStartsANewRunWithTheFirstMoveTime) {
     untilPlaying();
     EXPECT_EQ(game().my->limit, 5.0F);
     EXPECT_EQ(stonesOnBoard(), 0);
+    // The question is gone for good: the next pause shows the overlay alone, and it works.
+    tapPause();
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(popup(), nullptr);
+    tapNode("game/bar_continue.png");
+    EXPECT_EQ(state(), kStatePlaying);
 }
 
 TEST_F(Play3PauseTest, MenuFromTheOverlayAsksAndLeaves) {
