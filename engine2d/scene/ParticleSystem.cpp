@@ -221,6 +221,9 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
     QuadCommand quad;
     if (texture_) {
         quad.texture = texture_->handleFor(renderer);
+        if (!quad.texture) {
+            return;
+        }
         quad.source = Rect(0, 0, static_cast<float>(texture_->getPixelsWide()),
                            static_cast<float>(texture_->getPixelsHigh()));
     }
