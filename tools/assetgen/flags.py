@@ -45,10 +45,21 @@ def package_dir():
     return os.path.join(root, "package")
 
 
+def rounded(img, radius=4):
+    """Soft corners and a faint edge, so that white and pale flags still read on any panel."""
+    mask = Canvas(img.width, img.height)
+    mask.rrect(0, 0, img.width, img.height, radius, fill=(1, 1, 1, 1))
+    img.putalpha(mask.image().getchannel("A"))
+    edge = Canvas(img.width, img.height)
+    edge.rrect(0, 0, img.width, img.height, radius, stroke=(0, 0, 0, 0.22), lw=1)
+    img.alpha_composite(edge.image())
+    return img
+
+
 def render(svg_path):
     png = subprocess.run(["rsvg-convert", "-w", str(WIDTH), "-h", str(HEIGHT), svg_path],
                          check=True, capture_output=True).stdout
-    return Image.open(io.BytesIO(png)).convert("RGBA")
+    return rounded(Image.open(io.BytesIO(png)).convert("RGBA"))
 
 
 def computer_flag(w, h):
@@ -74,7 +85,7 @@ def write(out, sheets):
         img = render(os.path.join(pkg, "flags", "4x3", code + ".svg"))
         save_png(img, os.path.join(folder, code + ".png"))
         sheets.add("country", "country/%s.png" % code, img)
-    img = computer_flag(WIDTH, HEIGHT).image()
+    img = rounded(computer_flag(WIDTH, HEIGHT).image())
     save_png(img, os.path.join(folder, "com.png"))
     sheets.add("country", "country/com.png", img)
     shutil.copyfile(os.path.join(pkg, "LICENSE"), os.path.join(folder, "LICENSE-flag-icons.txt"))

@@ -41,12 +41,8 @@ GREY = rgb("#8D95B5")
 SLATE = rgb("#5B6487")
 SHADOW = (0, 0, 0, 0.28)
 
-# Type scale (design points): display, title, button, body, caption.
-TYPE_DISPLAY = 64
-TYPE_TITLE = 40
+# Type sizes: captions of 60..80 on effects, 30..44 banners, 22..30 buttons, 15..21 labels.
 TYPE_BUTTON = 26
-TYPE_BODY = 20
-TYPE_CAPTION = 16
 
 # Japanese punctuation that never starts a line.
 NO_LINE_START = set("、。，．・：；？！ー）」』】〕!?)")
@@ -205,11 +201,7 @@ class Canvas:
             out.append(line)
         return "\n".join(out)
 
-    # ---- composition -------------------------------------------------------------------------
-    def paste(self, other, x, y, alpha=1.0):
-        self.c.set_source_surface(other.surface, x, y)
-        self.c.paint_with_alpha(alpha)
-
+    # ---- output ------------------------------------------------------------------------------
     def image(self):
         data = bytes(self.surface.get_data())
         return Image.frombuffer("RGBA", (self.w, self.h), data, "raw", "BGRa",

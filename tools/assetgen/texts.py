@@ -11,6 +11,7 @@ from strings import KEYS, TABLES
 
 POPUP_LABEL_WIDTH = 358  # the popup message label: 400 - 42 units, system font size 20
 POPUP_FONT_SIZE = 20
+POPUP_MAX_LINES = 4  # the room above the buttons of a 400 x 280 popup
 NOTO = "/usr/share/fonts/truetype/noto/"
 CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 FONT_BY_TABLE = {"k": (CJK, 1), "j": (CJK, 0), "zh_cn": (CJK, 2), "zh": (CJK, 3),
@@ -26,11 +27,13 @@ def write_plist(path, pairs):
 
 
 def check_fits(code, table):
-    """Every line of every popup text fits the message label."""
+    """Every popup text fits the message label: few enough lines, none too wide."""
     path, index = FONT_BY_TABLE.get(code, DEFAULT_FONT)
     font = ImageFont.truetype(path, POPUP_FONT_SIZE, index=index)
     problems = []
     for key, text in table.items():
+        if text.count("|") >= POPUP_MAX_LINES:
+            problems.append("string_%s.xml %s: more than %d lines" % (code, key, POPUP_MAX_LINES))
         for line in text.split("|"):
             width = font.getlength(line)
             if width > POPUP_LABEL_WIDTH:

@@ -96,7 +96,7 @@ WORDS = {
         "ja": "石を五つ並べると勝ちです。先手(X)は、開いた三を同時に二つ作る手を打てません。"
               "禁じ手の場所は盤に表示されます。",
     },
-    "tip_allowed": {"en": "allowed", "kor": "가능", "ja": "OK"},
+    "tip_five_wins": {"en": "five in a row wins", "kor": "다섯 개를 이으면 승리", "ja": "五つ並べば勝ち"},
     "tip_forbidden": {"en": "forbidden for X", "kor": "X 금지", "ja": "Xは禁止"},
 }
 

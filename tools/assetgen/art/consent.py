@@ -3,7 +3,7 @@
 import math
 
 from gfx import CREAM, GOLD, GREY, INK, NAVY, NAVY3, RED, SHADOW, SLATE, TEAL, WHITE, Canvas
-from widgets import draw_icon, label_button, round_icon_button
+from widgets import label_button, round_icon_button
 from words import word
 from art.registry import picture, same
 
@@ -25,7 +25,9 @@ def notice_check(lang):
 @picture("agree/notice_check_01.png")
 def notice_mark(_):
     cv = Canvas(30, 30)
-    draw_icon(cv, "check", 15, 15, 24, TEAL)
+    for colour, lw in ((WHITE, 8), (TEAL, 5)):
+        cv.line(6, 15, 12.5, 21.5, colour, lw)
+        cv.line(12.5, 21.5, 24, 8, colour, lw)
     return cv
 
 

@@ -213,7 +213,7 @@ def _tip(lang, rule33):
             x_stone(cv, bx + (i + 2) * step, by + (4 - i) * step + 0, 15)
         for p in [(1, 1), (3, 1), (5, 4), (6, 2)]:
             o_stone(cv, bx + p[0] * step, by + p[1] * step, 15)
-        caption = word("tip_allowed", lang)
+        caption = word("tip_five_wins", lang)
     cv.text(caption, 240, by + 5 * step + 50, 18, GOLD if not rule33 else RED, lang)
     body = word("tip_33_body" if rule33 else "tip_free_body", lang)
     wrapped = cv.wrap(body, lang, 21, 380, bold=False)
