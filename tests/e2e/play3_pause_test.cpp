@@ -136,6 +136,19 @@ TEST_F(Play3PauseTest, MenuFromTheOverlayAsksAndLeaves) {
     scene_ = currentScene();
 }
 
+TEST_F(Play3PauseTest, AnInvitationDuringPlayLeavesWithoutTheFullScreenAd) {
+    start(0);
+    untilPlaying();
+    EXPECT_TRUE(app().inPlayScene);
+    scene_->onInvited();
+    driver_->backKey();
+    tapNode("common/button_yes.png");
+    driver_->advance(1.2F);
+    EXPECT_TRUE(host_->callsOf(host::methods::kShowFullAd).empty());
+    scene_ = currentScene();
+    EXPECT_TRUE(app().inPlayScene) << "the fresh game is a play scene again";
+}
+
 TEST_F(Play3PauseTest, GoingToTheBackgroundPausesExceptOnTheFinalResult) {
     start(0);
     untilPlaying();
