@@ -206,10 +206,7 @@ void ParticleSystem::update(float dt) {
         ++i;
     }
     if (!active_ && particles_.empty() && autoRemoveOnFinish_ && getParent() != nullptr) {
-        // Kept alive to the end of the frame: the scheduler is still calling this object.
-        retain();
-        autorelease();
-        removeFromParentAndCleanup(true);
+        removeFromParentAndCleanup(true);  // the frame update holds this node until it returns
     }
 }
 

@@ -87,6 +87,18 @@ TEST(SystemFonts, EveryCharacterOfEachLanguageHasAnInstalledGlyph) {
     TTF_Quit();
 }
 
+TEST(SystemFonts, SharedHanCharactersTakeTheFormsOfTheTextsLanguage) {
+    SystemFonts& fonts = SystemFonts::shared();
+    FontFace simplified = fonts.faceFor(Script::Han, "zh_CN", "");
+    FontFace traditional = fonts.faceFor(Script::Han, "zh-Hant", "");
+    FontFace japanese = fonts.faceFor(Script::Han, "ja_JP", "");
+    FontFace korean = fonts.faceFor(Script::Han, "ko", "");
+    EXPECT_FALSE(simplified == traditional);
+    EXPECT_FALSE(simplified == japanese);
+    EXPECT_FALSE(japanese == korean);
+    EXPECT_EQ(fonts.faceFor(Script::Han, "", ""), simplified);
+}
+
 TEST(SystemFonts, DecodingReplacesBrokenSequences) {
     EXPECT_EQ(decodeUtf8("a\xC3\xA9\xF0\x9F\x98\x80"),
               (std::vector<char32_t>{U'a', 0xE9, 0x1F600}));
