@@ -199,6 +199,26 @@ TEST_F(PopupTest, APopupCoveredByAnotherHearsNeitherKeyNorTouch) {
     EXPECT_EQ(log.find("yes"), std::string::npos);
 }
 
+TEST_F(PopupTest, TheScenesButtonsRefuseWhileAPopupCoversIt) {
+    writePopupPictures();
+    TouchSprite* pause = TouchSprite::createWithNodes(picture(60, 60), nullptr, nullptr, owner,
+                                                      &testing_support::OwnerLayer::onClick_Button);
+    pause->setPosition(440, 650);  // outside the popup's panel
+    owner->addChild(pause);
+    PopLayer* popup = show(PopLayer::create());
+    popup->addOkBtn("common/button_yes.png", 200, 65, static_cast<AnswerLog*>(this),
+                    &AnswerLog::ok);
+
+    driver.tap(440, 650);
+    EXPECT_EQ(owner->clicks, 0);
+    EXPECT_EQ(owner->log, "B1");  // asked, and refused: the scene's touch input is off
+    driver.backKey();
+    EXPECT_EQ(log, "");  // the close button shows and there is no hide answer
+    driver.frame();
+    driver.tap(440, 650);
+    EXPECT_EQ(owner->clicks, 1);
+}
+
 TEST_F(PopupTest, DraggingOffAButtonGivesNoAnswer) {
     writePopupPictures();
     PopLayer* popup = show(PopLayer::create());
