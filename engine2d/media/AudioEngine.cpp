@@ -1,0 +1,32 @@
+#include "engine2d/media/AudioEngine.h"
+
+#include "engine2d/media/SdlAudioEngine.h"
+
+namespace engine2d {
+
+namespace {
+
+std::unique_ptr<AudioEngine>& instanceSlot() {
+    static std::unique_ptr<AudioEngine> instance;
+    return instance;
+}
+
+}  // namespace
+
+AudioEngine* AudioEngine::getInstance() {
+    auto& slot = instanceSlot();
+    if (!slot) {
+        slot = std::make_unique<SdlAudioEngine>();
+    }
+    return slot.get();
+}
+
+void AudioEngine::setInstance(std::unique_ptr<AudioEngine> engine) {
+    instanceSlot() = std::move(engine);
+}
+
+void AudioEngine::end() {
+    instanceSlot().reset();
+}
+
+}  // namespace engine2d

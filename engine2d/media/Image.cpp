@@ -1,0 +1,65 @@
+#include "engine2d/media/Image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+namespace engine2d {
+
+namespace {
+
+Image fromSurface(SDL_Surface* surface) {
+    Image image;
+    if (surface == nullptr) {
+        return image;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (rgba == nullptr) {
+        return image;
+    }
+    image.width = rgba->w;
+    image.height = rgba->h;
+    image.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        std::memcpy(
+            image.rgba.data() + static_cast<size_t>(y) * rgba->w * 4,
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+            static_cast<size_t>(rgba->w) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return image;
+}
+
+}  // namespace
+
+uint32_t Image::pixel(int x, int y) const {
+    const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+Image Image::load(const std::string& fullPath) {
+    return fullPath.empty() ? Image{} : fromSurface(IMG_Load(fullPath.c_str()));
+}
+
+Image Image::decode(const void* data, std::size_t size) {
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    return rw == nullptr ? Image{} : fromSurface(IMG_Load_RW(rw, 1));
+}
+
+bool Image::savePng(const std::string& fullPath) const {
+    if (empty()) {
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    bool ok = surface != nullptr && IMG_SavePNG(surface, fullPath.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace engine2d

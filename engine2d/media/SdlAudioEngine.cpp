@@ -1,0 +1,195 @@
+#include "engine2d/media/SdlAudioEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "engine2d/platform/FileUtils.h"
+
+namespace engine2d {
+
+namespace {
+
+constexpr int kChannels = 32;
+
+Uint8 panLevel(float side) {
+    return static_cast<Uint8>(std::clamp(side, 0.0f, 1.0f) * 255.0f);
+}
+
+}  // namespace
+
+struct SdlAudioEngine::Impl {
+    bool open = false;
+    std::unordered_map<std::string, Mix_Chunk*> chunks;  // by resolved path
+    std::vector<unsigned int> channelIds = std::vector<unsigned int>(kChannels, 0);
+    unsigned int nextId = 0;
+    Mix_Music* music = nullptr;
+
+    Mix_Chunk* chunkFor(const std::string& name) {
+        std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+        if (path.empty()) {
+            return nullptr;
+        }
+        if (auto it = chunks.find(path); it != chunks.end()) {
+            return it->second;
+        }
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (chunk != nullptr) {
+            chunks.emplace(path, chunk);
+        }
+        return chunk;
+    }
+
+    void freeMusic() {
+        if (music != nullptr) {
+            Mix_HaltMusic();
+            Mix_FreeMusic(music);
+            music = nullptr;
+        }
+    }
+};
+
+SdlAudioEngine::SdlAudioEngine() : impl_(std::make_unique<Impl>()) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "audio: no audio device (%s); sound is off\n", SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::fprintf(stderr, "audio: cannot open the audio device (%s); sound is off\n",
+                     Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(kChannels);
+    impl_->open = true;
+}
+
+SdlAudioEngine::~SdlAudioEngine() {
+    if (!impl_->open) {
+        return;
+    }
+    Mix_HaltChannel(-1);
+    impl_->freeMusic();
+    for (auto& [path, chunk] : impl_->chunks) {
+        Mix_FreeChunk(chunk);
+    }
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudioEngine::isSilent() const {
+    return !impl_->open;
+}
+
+void SdlAudioEngine::preloadEffect(const std::string& path) {
+    if (impl_->open) {
+        impl_->chunkFor(path);
+    }
+}
+
+void SdlAudioEngine::unloadEffect(const std::string& path) {
+    auto it = impl_->chunks.find(FileUtils::getInstance()->fullPathForFilename(path));
+    if (it == impl_->chunks.end()) {
+        return;
+    }
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (Mix_GetChunk(ch) == it->second) {
+            Mix_HaltChannel(ch);
+        }
+    }
+    Mix_FreeChunk(it->second);
+    impl_->chunks.erase(it);
+}
+
+unsigned int SdlAudioEngine::playEffect(const std::string& path, bool loop, float /*pitch*/,
+                                        float pan, float gain) {
+    Mix_Chunk* chunk = impl_->open ? impl_->chunkFor(path) : nullptr;
+    if (chunk == nullptr) {
+        return 0;
+    }
+    int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (ch < 0 || ch >= kChannels) {
+        return 0;
+    }
+    Mix_Volume(ch, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    Mix_SetPanning(ch, panLevel(1.0f - pan), panLevel(1.0f + pan));
+    if (++impl_->nextId == 0) {
+        ++impl_->nextId;
+    }
+    impl_->channelIds[static_cast<size_t>(ch)] = impl_->nextId;
+    return impl_->nextId;
+}
+
+void SdlAudioEngine::stopEffect(unsigned int id) {
+    if (!impl_->open || id == 0) {
+        return;
+    }
+    // A channel keeps the id of its last play; halting only when it still matches means a stale id
+    // never stops a newer sound that reuses the channel.
+    auto it = std::find(impl_->channelIds.begin(), impl_->channelIds.end(), id);
+    if (it != impl_->channelIds.end()) {
+        Mix_HaltChannel(static_cast<int>(it - impl_->channelIds.begin()));
+        *it = 0;
+    }
+}
+
+void SdlAudioEngine::stopAllEffects() {
+    if (impl_->open) {
+        Mix_HaltChannel(-1);
+    }
+}
+
+void SdlAudioEngine::pauseAllEffects() {
+    if (impl_->open) {
+        Mix_Pause(-1);
+    }
+}
+
+void SdlAudioEngine::resumeAllEffects() {
+    if (impl_->open) {
+        Mix_Resume(-1);
+    }
+}
+
+void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    if (!impl_->open) {
+        return;
+    }
+    impl_->freeMusic();
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    impl_->music = full.empty() ? nullptr : Mix_LoadMUS(full.c_str());
+    if (impl_->music != nullptr) {
+        Mix_PlayMusic(impl_->music, loop ? -1 : 1);
+    }
+}
+
+void SdlAudioEngine::stopBackgroundMusic() {
+    if (impl_->open) {
+        impl_->freeMusic();
+    }
+}
+
+void SdlAudioEngine::pauseBackgroundMusic() {
+    if (impl_->open) {
+        Mix_PauseMusic();
+    }
+}
+
+void SdlAudioEngine::resumeBackgroundMusic() {
+    if (impl_->open) {
+        Mix_ResumeMusic();
+    }
+}
+
+bool SdlAudioEngine::isBackgroundMusicPlaying() const {
+    return impl_->open && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+}
+
+}  // namespace engine2d

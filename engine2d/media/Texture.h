@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine2d/base/Geometry.h"
+#include "engine2d/base/RefPtr.h"
+#include "engine2d/media/Image.h"
+#include "engine2d/render/Renderer.h"
+
+namespace engine2d {
+
+// A decoded picture that nodes draw. It keeps its pixels and makes its renderer texture on first
+// use, so pictures can be loaded before a renderer exists (and headless, with none at all). A
+// texture belongs to the first renderer that draws it; release textures (TextureCache included)
+// before that renderer goes.
+class Texture : public Ref {
+public:
+    static Texture* createWithImage(Image image);
+    ~Texture() override;
+
+    int getPixelsWide() const { return image_.width; }
+    int getPixelsHigh() const { return image_.height; }
+    // In points: pixels divided by the director's content scale factor at creation.
+    const Size& getContentSize() const { return contentSize_; }
+    const Image& getImage() const { return image_; }
+
+    // The texture on `renderer`, made when first asked for.
+    TextureHandle handleFor(Renderer& renderer);
+
+    // Frees the renderer textures of released Textures that were made on `renderer`; drawing
+    // nodes call it, so that a texture is freed by the renderer that made it.
+    static void collectReleased(Renderer& renderer);
+
+private:
+    explicit Texture(Image image);
+
+    Image image_;
+    Size contentSize_;
+    Renderer* renderer_ = nullptr;
+    TextureHandle handle_;
+};
+
+// Textures by resolved file path: a picture is decoded once however many nodes show it.
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+    static void destroyInstance();
+
+    // The texture of a resource name (through FileUtils) or a full path; null when the file is
+    // missing or not a picture.
+    Texture* addImage(const std::string& filename);
+    Texture* getTextureForKey(const std::string& filename) const;
+    void removeTextureForKey(const std::string& filename);
+    void removeAllTextures();
+
+    // Pictures decoded so far, for tests and benchmarks.
+    int getDecodeCount() const { return decodes_; }
+
+private:
+    std::unordered_map<std::string, RefPtr<Texture>> textures_;
+    int decodes_ = 0;
+};
+
+}  // namespace engine2d

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine2d/render/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine2d {
+
+// Drawing on an SDL_Renderer, shared by the window and the offscreen backends. The design area
+// is stretched over the whole output. Quads that stay axis-aligned are copied (the fast path of
+// the software renderer); rotated or skewed ones go through SDL_RenderGeometry.
+class SdlRenderer : public Renderer {
+public:
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    TextureHandle createTexture(const ImageView& image) override;
+    void destroyTexture(TextureHandle texture) override;
+
+    void beginFrame(const Size& designSize, const Color4B& clearColor) override;
+    void drawQuad(const QuadCommand& quad) override;
+    void pushClip(const Rect& designRect) override;
+    void popClip() override;
+    void endFrame() override;
+
+    SDL_Renderer* getSdlRenderer() const { return renderer_; }
+
+protected:
+    SdlRenderer() = default;
+    // Takes ownership; called once by the backend's constructor.
+    void attach(SDL_Renderer* renderer);
+    // Destroys the textures and the renderer; the backend calls it before freeing its target.
+    void detach();
+
+private:
+    struct TextureEntry {
+        SDL_Texture* texture;
+        int width;
+        int height;
+    };
+
+    void drawQuarterTurn(const QuadCommand& quad, const TextureEntry& entry,
+                         const AffineTransform& m);
+    void applyClip();
+    AffineTransform designToPixels() const;
+
+    SDL_Renderer* renderer_ = nullptr;
+    std::unordered_map<std::uint32_t, TextureEntry> textures_;
+    std::uint32_t nextTexture_ = 1;
+    Size designSize_;
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
+    std::vector<Rect> clips_;
+    std::vector<std::uint8_t> conversion_;
+};
+
+}  // namespace engine2d

@@ -1,0 +1,229 @@
+#include "engine2d/scene/Director.h"
+
+#include <cassert>
+
+#include "engine2d/action/ActionManager.h"
+#include "engine2d/base/AutoreleasePool.h"
+#include "engine2d/input/EventDispatcher.h"
+#include "engine2d/render/Renderer.h"
+#include "engine2d/scene/Scene.h"
+#include "engine2d/scene/Transition.h"
+#include "engine2d/time/Clock.h"
+#include "engine2d/time/Scheduler.h"
+
+namespace engine2d {
+
+namespace {
+
+Director* instance = nullptr;
+
+}  // namespace
+
+Director* Director::getInstance() {
+    if (instance == nullptr) {
+        instance = new Director();
+    }
+    return instance;
+}
+
+void Director::destroyInstance() {
+    delete instance;
+    instance = nullptr;
+}
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actionManager_(std::make_unique<ActionManager>()),
+      eventDispatcher_(std::make_unique<EventDispatcher>()),
+      clock_(std::make_unique<RealClock>()) {
+    lastTime_ = clock_->now();
+}
+
+Director::~Director() {
+    purge();
+    AutoreleasePool::current().clear();
+    actionManager_->removeAllActions();
+    scheduler_->unscheduleAll();
+    eventDispatcher_->removeAllEventListeners();
+    AutoreleasePool::current().clear();
+}
+
+void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
+    renderer_ = std::move(renderer);
+}
+
+void Director::setClock(std::unique_ptr<Clock> clock) {
+    clock_ = std::move(clock);
+    lastTime_ = clock_->now();
+}
+
+void Director::runWithScene(Scene* scene) {
+    assert(!runningScene_ && "runWithScene with a scene already running");
+    replaceScene(scene);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (scene == nullptr || ended_ || endRequested_) {
+        return;
+    }
+    nextScene_ = scene;
+}
+
+void Director::end() {
+    endRequested_ = true;
+}
+
+void Director::pause() {
+    paused_ = true;
+}
+
+void Director::resume() {
+    if (paused_) {
+        paused_ = false;
+        lastTime_ = clock_->now();
+    }
+}
+
+void Director::startAnimation() {
+    animating_ = true;
+    lastTime_ = clock_->now();
+}
+
+void Director::mainLoop() {
+    const double now = clock_->now();
+    const double dt = now > lastTime_ ? now - lastTime_ : 0.0;
+    lastTime_ = now;
+    mainLoop(static_cast<float>(dt));
+}
+
+void Director::mainLoop(float dt) {
+    if (ended_ || !animating_) {
+        return;
+    }
+    if (endRequested_) {
+        purge();
+        ended_ = true;
+        AutoreleasePool::current().clear();
+        return;
+    }
+    scheduler_->drainMainThreadQueue();
+    deltaTime_ = paused_ ? 0.0f : dt;
+    if (!paused_) {
+        actionManager_->update(dt);
+        scheduler_->update(dt);
+    }
+    if (nextScene_) {
+        setNextScene();
+    }
+    drawFrame();
+    ++totalFrames_;
+    AutoreleasePool::current().clear();
+}
+
+void Director::exitNode(Node* node) {
+    node->onExitTransitionDidStart();
+    node->onExit();
+    node->cleanup();
+}
+
+void Director::setNextScene() {
+    const RefPtr<Scene> next = std::move(nextScene_);
+    const RefPtr<Scene> previous = runningScene_;
+    if (previous && previous != next && dynamic_cast<TransitionScene*>(next.get()) == nullptr) {
+        exitNode(previous.get());
+        // A transition cut short by another scene change takes its incoming scene along.
+        if (auto* transition = dynamic_cast<TransitionScene*>(previous.get())) {
+            Scene* incoming = transition->getInScene();
+            if (incoming != next && incoming->isRunning()) {
+                exitNode(incoming);
+            }
+        }
+    }
+    runningScene_ = next;
+    eventDispatcher_->setSceneRoot(next.get());
+    if (!next->isRunning()) {
+        next->onEnter();
+        next->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::drawFrame() {
+    if (!renderer_) {
+        return;
+    }
+    renderer_->beginFrame(designSize_, clearColor_);
+    if (runningScene_) {
+        runningScene_->visit(*renderer_, AffineTransform::identity());
+    }
+    if (notificationNode_) {
+        notificationNode_->visit(*renderer_, AffineTransform::identity());
+    }
+    renderer_->endFrame();
+}
+
+void Director::purge() {
+    nextScene_ = nullptr;
+    if (runningScene_) {
+        const RefPtr<Scene> scene = std::move(runningScene_);
+        exitNode(scene.get());
+        if (auto* transition = dynamic_cast<TransitionScene*>(scene.get())) {
+            if (transition->getInScene()->isRunning()) {
+                exitNode(transition->getInScene());
+            }
+        }
+    }
+    eventDispatcher_->setSceneRoot(nullptr);
+    setNotificationNode(nullptr);
+}
+
+void Director::runOnMainThread(std::function<void()> fn) {
+    scheduler_->runOnMainThread(std::move(fn));
+}
+
+void Director::setFrameSize(float width, float height) {
+    if (width > 0 && height > 0) {
+        frameSize_ = Size(width, height);
+    }
+}
+
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy /*policy*/) {
+    if (width > 0 && height > 0) {
+        designSize_ = Size(width, height);
+    }
+}
+
+void Director::setContentScaleFactor(float factor) {
+    if (factor > 0) {
+        contentScaleFactor_ = factor;
+    }
+}
+
+Vec2 Director::convertFrameToDesign(const Vec2& framePoint) const {
+    return {framePoint.x * designSize_.width / frameSize_.width,
+            (frameSize_.height - framePoint.y) * designSize_.height / frameSize_.height};
+}
+
+void Director::handleTouch(EventTouch::EventCode code, int id, const Vec2& framePoint) {
+    eventDispatcher_->dispatchTouch(code, id, convertFrameToDesign(framePoint));
+}
+
+void Director::handleKey(KeyCode key, bool pressed) {
+    eventDispatcher_->dispatchKey(key, pressed);
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (notificationNode_ == node) {
+        return;
+    }
+    const RefPtr<Node> previous = std::move(notificationNode_);
+    notificationNode_ = node;
+    if (previous && previous->isRunning()) {
+        exitNode(previous.get());
+    }
+    if (notificationNode_) {
+        notificationNode_->onEnter();
+        notificationNode_->onEnterTransitionDidFinish();
+    }
+}
+
+}  // namespace engine2d

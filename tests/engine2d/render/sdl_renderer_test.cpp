@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine2d/media/Image.h"
+#include "engine2d/render/sdl/SdlOffscreenRenderer.h"
+#include "engine2d/render/sdl/SdlWindowRenderer.h"
+#include "tests/engine2d/platform/TempDir.h"
+
+namespace engine2d {
+namespace {
+
+constexpr uint32_t kRed = 0xff0000ff, kGreen = 0x00ff00ff, kBlue = 0x0000ffff, kWhite = 0xffffffff;
+constexpr uint32_t kBlack = 0x000000ff;
+
+// A 2 x 2 picture: red, green on the top row; blue, white below.
+Image quadrants() {
+    Image image;
+    image.width = 2;
+    image.height = 2;
+    image.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    return image;
+}
+
+class SdlOffscreenRendererTest : public ::testing::Test {
+protected:
+    // 40 x 40 pixels showing a 20 x 20 design area: one design point is 2 x 2 pixels.
+    SdlOffscreenRendererTest() : renderer(40, 40) {}
+
+    TextureHandle upload(const Image& image) {
+        return renderer.createTexture(
+            ImageView{image.rgba.data(), image.width, image.height, image.width * 4});
+    }
+    QuadCommand picture(TextureHandle texture, const Rect& local) {
+        QuadCommand q;
+        q.texture = texture;
+        q.source = Rect(0, 0, 2, 2);
+        q.local = local;
+        return q;
+    }
+    Image frame(const std::function<void()>& draw) {
+        renderer.beginFrame(Size(20, 20), Color4B::BLACK);
+        draw();
+        renderer.endFrame();
+        return renderer.capture();
+    }
+
+    SdlOffscreenRenderer renderer;
+};
+
+TEST_F(SdlOffscreenRendererTest, StretchesThePictureWithItsTopRowUpAndYUp) {
+    ASSERT_TRUE(renderer.isReady());
+    TextureHandle tex = upload(quadrants());
+    // The lower-left quarter of the design area holds the whole picture.
+    Image shot = frame([&] { renderer.drawQuad(picture(tex, Rect(0, 0, 10, 10))); });
+    EXPECT_EQ(shot.pixel(5, 25), kRed);  // top left of the picture, y down in pixels
+    EXPECT_EQ(shot.pixel(15, 25), kGreen);
+    EXPECT_EQ(shot.pixel(5, 35), kBlue);
+    EXPECT_EQ(shot.pixel(15, 35), kWhite);
+    EXPECT_EQ(shot.pixel(30, 5), kBlack);  // the cleared rest
+}
+
+TEST_F(SdlOffscreenRendererTest, TintsFadesFillsMirrorsAndRotates) {
+    TextureHandle tex = upload(quadrants());
+    Image shot = frame([&] {
+        QuadCommand tinted = picture(tex, Rect(0, 0, 10, 10));
+        tinted.color = Color4B(255, 0, 0, 255);  // white * red = red
+        renderer.drawQuad(tinted);
+
+        QuadCommand fill;  // no texture: a half-transparent blue fill over black
+        fill.local = Rect(10, 0, 10, 10);
+        fill.color = Color4B(0, 0, 255, 128);
+        renderer.drawQuad(fill);
+
+        QuadCommand mirrored = picture(tex, Rect(0, 0, 10, 10));
+        mirrored.transform = AffineTransform::translation(10, 10) *
+                             AffineTransform::translation(10, 0) * AffineTransform::scaling(-1, 1);
+        renderer.drawQuad(mirrored);
+
+        QuadCommand turned = picture(tex, Rect(-5, -5, 10, 10));
+        turned.transform = AffineTransform::translation(5, 15) * AffineTransform::rotation(90);
+        renderer.drawQuad(turned);
+
+        Image big;  // a larger picture for the triangle path
+        big.width = big.height = 8;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                big.rgba.insert(big.rgba.end(), {255, 255, 255, 255});
+            }
+        }
+        QuadCommand tilted = picture(upload(big), Rect(-2, -2, 4, 4));
+        tilted.source = Rect(0, 0, 8, 8);
+        tilted.transform = AffineTransform::translation(15, 15) * AffineTransform::rotation(30);
+        renderer.drawQuad(tilted);
+    });
+    EXPECT_EQ(shot.pixel(15, 35), kRed);        // the white quadrant tinted
+    EXPECT_EQ(shot.pixel(5, 35), 0x000000ffu);  // blue * red = black
+    uint32_t halfBlue = shot.pixel(30, 30);
+    EXPECT_NEAR(static_cast<int>((halfBlue >> 8) & 0xff), 128, 2);
+    EXPECT_EQ(shot.pixel(25, 5), kGreen);  // mirrored: green now on the left
+    EXPECT_EQ(shot.pixel(35, 5), kRed);
+    // Turned a quarter clockwise: the red top-left quadrant is now at the top right.
+    EXPECT_EQ(shot.pixel(15, 5), kRed);
+    EXPECT_EQ(shot.pixel(5, 15), kWhite);
+    EXPECT_EQ(shot.pixel(5, 5), kBlue);
+    EXPECT_EQ(shot.pixel(30, 10), kWhite);  // the centre of the tilted square
+}
+
+TEST_F(SdlOffscreenRendererTest, ClipsToTheIntersectionOfNestedRectangles) {
+    Image shot = frame([&] {
+        QuadCommand fill;
+        fill.local = Rect(0, 0, 20, 20);
+        fill.color = Color4B(0, 255, 0, 255);
+        renderer.pushClip(Rect(0, 0, 10, 20));
+        renderer.pushClip(Rect(5, 5, 20, 10));
+        renderer.drawQuad(fill);
+        renderer.popClip();
+        renderer.pushClip(Rect(15, 0, 5, 5));  // outside the outer clip: nothing
+        renderer.drawQuad(fill);
+        renderer.popClip();
+        renderer.popClip();
+    });
+    EXPECT_EQ(shot.pixel(15, 20), kGreen);
+    EXPECT_EQ(shot.pixel(5, 20), kBlack);
+    EXPECT_EQ(shot.pixel(25, 20), kBlack);
+    EXPECT_EQ(shot.pixel(35, 35), kBlack);
+}
+
+TEST_F(SdlOffscreenRendererTest, UnusableOrUnknownTexturesAreRefusedOrIgnored) {
+    EXPECT_FALSE(renderer.createTexture(ImageView{}));
+    Image image = quadrants();
+    EXPECT_FALSE(renderer.createTexture(ImageView{image.rgba.data(), 2, 2, 4}));  // short pitch
+    TextureHandle tex = upload(image);
+    renderer.destroyTexture(tex);
+    renderer.destroyTexture(tex);
+    Image shot = frame([&] { renderer.drawQuad(picture(tex, Rect(0, 0, 20, 20))); });
+    EXPECT_EQ(shot.pixel(20, 20), kBlack);
+}
+
+TEST_F(SdlOffscreenRendererTest, SavesTheFrameAsAPng) {
+    testing_support::TempDir dir;
+    TextureHandle tex = upload(quadrants());
+    frame([&] { renderer.drawQuad(picture(tex, Rect(0, 0, 20, 20))); });
+    ASSERT_TRUE(renderer.savePng(dir.path() + "shot.png"));
+    Image back = Image::load(dir.path() + "shot.png");
+    ASSERT_EQ(back.width, 40);
+    EXPECT_EQ(back.pixel(5, 5), kRed);
+    EXPECT_EQ(back.pixel(35, 35), kWhite);
+}
+
+TEST(SdlWindowRenderer, OpensASoftwareWindowUnderTheDummyDriver) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto window = SdlWindowRenderer::create("test", 48, 80);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isSoftware());
+    window->beginFrame(Size(480, 800), Color4B::BLACK);
+    QuadCommand fill;
+    fill.local = Rect(0, 0, 480, 800);
+    fill.color = Color4B::WHITE;
+    window->drawQuad(fill);
+    window->endFrame();
+}
+
+}  // namespace
+}  // namespace engine2d
