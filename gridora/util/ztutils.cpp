@@ -1,12 +1,97 @@
 #include "gridora/util/ztutils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <mutex>
 
 namespace gridora::ztutils {
 
 namespace {
+
 uint32_t g_s = 0;
 uint32_t g_t = 0x49616E42u;
+
+std::mutex g_writableMutex;
+std::string g_writablePath;
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// A name may not be empty, absolute, hold a NUL or step out of the folder through "..".
+bool isSafeRelativeName(std::string_view name) {
+    if (name.empty() || isSeparator(name.front()) || name.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !isSeparator(name[end])) {
+            ++end;
+        }
+        if (name.substr(start, end - start) == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// The full path of a name, or empty when the name is refused or no folder is set.
+std::string pathInWritableFolder(std::string_view name) {
+    if (!isSafeRelativeName(name)) {
+        return {};
+    }
+    std::string folder = getWritablePath();
+    if (folder.empty()) {
+        return {};
+    }
+    return folder.append(name);
+}
+
+bool writeAll(int fd, const unsigned char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is not an error.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool isReadMode(const char* mode) {
+    return mode != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+}
+
 }  // namespace
 
 void srand(uint32_t seed) {
@@ -23,6 +108,152 @@ uint32_t rand() {
     g_s = r;
     g_t = r + g_t;
     return r;
+}
+
+char* clarify_number(int64_t value, char* out) {
+    // Digits from the magnitude in unsigned arithmetic, which also holds INT64_MIN.
+    uint64_t magnitude =
+        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char digits[20];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+
+    char* cursor = out;
+    if (value < 0) {
+        *cursor++ = '-';
+    }
+    while (count > 0) {
+        *cursor++ = digits[--count];
+        if (count > 0 && count % 3 == 0) {
+            *cursor++ = ',';
+        }
+    }
+    *cursor = '\0';
+    return out;
+}
+
+std::string clarify_number(int64_t value) {
+    char text[kClarifyNumberSize];
+    return clarify_number(value, text);
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t xstrlor(char* text) {
+    if (text == nullptr) {
+        return 0;
+    }
+    std::size_t length = 0;
+    for (; text[length] != '\0'; ++length) {
+        text[length] = lowerAscii(text[length]);
+    }
+    return length;
+}
+
+void ReplaceString(std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty()) {
+        return;
+    }
+    for (std::size_t pos = text.find(from); pos != std::string::npos;
+         pos = text.find(from, pos + to.size())) {
+        text.replace(pos, from.size(), to);
+    }
+}
+
+std::vector<std::string> split(std::string_view text, std::string_view delimiters) {
+    std::vector<std::string> pieces;
+    std::size_t start = text.find_first_not_of(delimiters);
+    while (start != std::string_view::npos) {
+        const std::size_t end = text.find_first_of(delimiters, start);
+        pieces.emplace_back(text.substr(start, end - start));
+        start = text.find_first_not_of(delimiters, end);
+    }
+    return pieces;
+}
+
+bool setWritablePath(std::string_view folder) {
+    if (folder.empty() || !isSeparator(folder.back()) ||
+        folder.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    const std::lock_guard lock(g_writableMutex);
+    g_writablePath.assign(folder);
+    return true;
+}
+
+std::string getWritablePath() {
+    const std::lock_guard lock(g_writableMutex);
+    return g_writablePath;
+}
+
+bool bExistFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+bool saveFile(std::string_view name, const void* data, std::size_t length) {
+    const std::string path = pathInWritableFolder(name);
+    if (path.empty() || (data == nullptr && length > 0)) {
+        return false;
+    }
+    std::string temporary = path + ".tmp.XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written =
+        writeAll(fd, static_cast<const unsigned char*>(data), length) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(folderOf(path));
+    return true;
+}
+
+std::unique_ptr<unsigned char[]> loadFile(std::string_view name, const char* mode,
+                                          std::size_t& length) {
+    length = 0;
+    const std::string path = pathInWritableFolder(name);
+    if (path.empty() || !isReadMode(mode)) {
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<unsigned char[]> buffer;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        size = std::ftell(file);
+    }
+    if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        buffer = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
+        length = std::fread(buffer.get(), 1, static_cast<std::size_t>(size), file);
+        if (length == 0) {
+            buffer.reset();
+        }
+    }
+    std::fclose(file);
+    return buffer;
 }
 
 }  // namespace gridora::ztutils

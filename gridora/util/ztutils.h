@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace gridora::ztutils {
 
@@ -10,5 +15,43 @@ void srand(uint32_t seed);
 // Seeds from the current time in seconds.
 void srand();
 uint32_t rand();
+
+// Room for the longest result of clarify_number: a sign, 19 digits, 6 separators and the NUL.
+inline constexpr std::size_t kClarifyNumberSize = 27;
+// Writes value in decimal with "," between groups of three digits ("1,234,567", "-1,000") into
+// out, which must hold kClarifyNumberSize characters, and returns out.
+char* clarify_number(int64_t value, char* out);
+std::string clarify_number(int64_t value);
+
+// ASCII case-insensitive equality; bytes of 128 and above compare unchanged.
+bool iequals(std::string_view a, std::string_view b);
+// Lower-cases the ASCII letters of a NUL-terminated text in place; returns its length.
+std::size_t xstrlor(char* text);
+
+// Replaces every occurrence of from, searching on after each inserted text, so a replacement
+// that contains from still terminates. An empty from changes nothing.
+void ReplaceString(std::string& text, std::string_view from, std::string_view to);
+// The pieces of text between characters of delimiters, in order, empty pieces dropped.
+std::vector<std::string> split(std::string_view text, std::string_view delimiters);
+
+// The writable folder of the file helpers, set once by the application at start. It must end
+// with a path separator; another value is refused (false) and the folder stays as it was. Until
+// a folder is set the helpers below fail.
+bool setWritablePath(std::string_view folder);
+std::string getWritablePath();
+
+// True when the full path can be opened for binary reading.
+bool bExistFile(const std::string& path);
+
+// Names are relative to the writable folder. An empty name, an absolute one, one with a ".."
+// component or a NUL is refused, so no name leaves the folder.
+//
+// Writes length bytes atomically: into a temporary file of the same folder, flushed to disk and
+// renamed over the target, so a crash leaves either the old file or the new one.
+bool saveFile(std::string_view name, const void* data, std::size_t length);
+// Reads the whole file with the given read mode ("rb"); none when the name is refused, the file
+// cannot be opened, the mode would write, or the file is empty. length gets the bytes read.
+std::unique_ptr<unsigned char[]> loadFile(std::string_view name, const char* mode,
+                                          std::size_t& length);
 
 }  // namespace gridora::ztutils

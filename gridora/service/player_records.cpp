@@ -1,0 +1,121 @@
+#include "gridora/service/player_records.h"
+
+#include <array>
+
+#include "gridora/app/save_data.h"
+#include "gridora/host/host_calls.h"
+#include "gridora/play/game_data.h"
+#include "gridora/server/var_list.h"
+#include "gridora/service/json_text.h"
+#include "gridora/util/ztutils.h"
+
+namespace gridora::service {
+
+namespace {
+
+using ztutils::iequals;
+
+struct RecordValue {
+    int32_t (SaveData::*get)() const;
+    void (SaveData::*set)(int32_t);
+};
+
+constexpr std::array<RecordValue, 7> kRecordValues{{
+    {&SaveData::getWin, &SaveData::setWin},
+    {&SaveData::getDraw, &SaveData::setDraw},
+    {&SaveData::getLose, &SaveData::setLose},
+    {&SaveData::getSingleWinPoint, &SaveData::setSingleWinPoint},
+    {&SaveData::getSingle33WinPoint, &SaveData::setSingle33WinPoint},
+    {&SaveData::getSingleWinCnt, &SaveData::setSingleWinCnt},
+    {&SaveData::getSingleClearLv, &SaveData::setSingleClearLv},
+}};
+
+}  // namespace
+
+PlayerRecords::PlayerRecords(PlayerDataInfo& me, PlayerDataInfo& opp, SaveData& save,
+                             const VarList& vars, Hooks hooks)
+    : me_(me), opp_(opp), save_(save), vars_(vars), hooks_(std::move(hooks)) {}
+
+void PlayerRecords::onMessage(std::string_view text) {
+    Json::Value message;
+    if (!json::parse(text, message)) {
+        return;
+    }
+    const std::string command = json::stringMember(message, "command");
+    if (iequals(command, "sendmydata")) {
+        // The opponent's name comes with "setopp"; this one is not kept.
+        opp_.realname = json::stringMember(message, "realname");
+        opp_.id = json::stringMember(message, "id");
+        opp_.parid = json::stringMember(message, "parid");
+    } else if (iequals(command, "sendsavedata")) {
+        opp_.win = json::intMember(message, "win");
+        opp_.lose = json::intMember(message, "lose");
+    }
+}
+
+void PlayerRecords::onSetData(std::string_view text) {
+    Json::Value event;
+    if (!json::parse(text, event)) {
+        return;
+    }
+    const std::string name = json::stringMember(event, "setdatacom");
+    if (iequals(name, "setopp")) {
+        opp_.name = json::stringMember(event, "name");
+        sendMyWinLose();
+    } else if (iequals(name, "setmy")) {
+        me_.realname = json::stringMember(event, "realname");
+        me_.name = json::stringMember(event, "name");
+        me_.id = json::stringMember(event, "id");
+        me_.parid = json::stringMember(event, "parid");
+        me_.country = vars_.getSVR_VAR_Country();
+    } else if (iequals(name, "checksavedata")) {
+        mergeCloudRecord(json::stringMember(event, "value"));
+    }
+}
+
+void PlayerRecords::sendMyWinLose() const {
+    Json::Value record;
+    record["command"] = "sendsavedata";
+    record["win"] = me_.win;
+    record["lose"] = me_.lose;
+    record["ver"] = kPeerProtocolVersion;
+    record["country"] = vars_.getSVR_VAR_Country();
+    Json::Value command;
+    command["command"] = "sendmessage";
+    command["ret_msg"] = json::styled(record);
+    ztPlayGameMessage(command);
+}
+
+void PlayerRecords::setMyWinLose() const {
+    Json::Value command;
+    command["command"] = "changejavadata";
+    command["value"] = save_.toJsonStr();
+    ztPlayGameMessage(command);
+}
+
+void PlayerRecords::mergeCloudRecord(std::string_view recordText) {
+    SaveData cloud;
+    if (!cloud.setfromJsonString(recordText)) {
+        return;
+    }
+    const bool cloudReset = hooks_.cloudReset && hooks_.cloudReset();
+    bool raised = false;
+    for (const RecordValue& value : kRecordValues) {
+        const int32_t cloudValue = (cloud.*value.get)();
+        if (!cloudReset && cloudValue > (save_.*value.get)()) {
+            (save_.*value.set)(cloudValue);
+            raised = true;
+        }
+    }
+    if (raised) {
+        if (hooks_.saveRecord) {
+            hooks_.saveRecord();
+        }
+        me_.win = save_.getWin();
+        me_.draw = save_.getDraw();
+        me_.lose = save_.getLose();
+    }
+    setMyWinLose();
+}
+
+}  // namespace gridora::service

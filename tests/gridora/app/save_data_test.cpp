@@ -1,0 +1,155 @@
+#include "gridora/app/save_data.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "gridora/util/ztutils.h"
+
+namespace gridora {
+namespace {
+
+std::array<int32_t, 7> valuesOf(const SaveData& d) {
+    return {d.getWin(),
+            d.getDraw(),
+            d.getLose(),
+            d.getSingleWinPoint(),
+            d.getSingle33WinPoint(),
+            d.getSingleWinCnt(),
+            d.getSingleClearLv()};
+}
+
+// A fresh writable folder per test.
+class SaveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "savedata.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        ASSERT_TRUE(ztutils::setWritablePath(folder.string() + "/"));
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path savePath() const { return folder / kSaveFileName; }
+
+    std::string fileBytes() const {
+        std::ifstream in(savePath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    void writeFile(const std::string& bytes) const {
+        std::ofstream(savePath(), std::ios::binary) << bytes;
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST(SaveDataTest, FreshRecordAndItsText) {
+    SaveData data;
+    EXPECT_EQ(valuesOf(data), (std::array<int32_t, 7>{0, 0, 0, 0, 0, 0, -1}));
+    data.setWin(3);
+    data.setSingleWinPoint(1200);
+    EXPECT_EQ(data.toJsonStr(),
+              "{\n   \"m_draw\" : 0,\n   \"m_lose\" : 0,\n   \"m_win\" : 3,\n"
+              "   \"s_3score\" : 0,\n   \"s_clrlv\" : -1,\n   \"s_score\" : 1200,\n"
+              "   \"s_wincnt\" : 0\n}\n");
+}
+
+TEST(SaveDataTest, RecordTextSetsAllSevenValues) {
+    const struct {
+        const char* text;
+        bool taken;
+        std::array<int32_t, 7> values;
+    } cases[] = {
+        {R"({"m_win":3,"m_lose":1})", true, {3, 0, 1, 0, 0, 0, 0}},  // clear level 0, not -1
+        {R"({"m_win":1,"m_draw":2,"m_lose":3,"s_score":4,"s_3score":5,"s_wincnt":6,
+             "s_clrlv":-1} /* from the cloud */)",
+         true,
+         {1, 2, 3, 4, 5, 6, -1}},
+        {R"({"m_win":"7","m_draw":1e12,"s_clrlv":2.7})", true, {0, 0, 0, 0, 0, 0, 2}},
+        {"{\"m_win\":3", false, {9, 9, 9, 9, 9, 9, 9}},
+        {"[1,2,3]", false, {9, 9, 9, 9, 9, 9, 9}},
+        {"42", false, {9, 9, 9, 9, 9, 9, 9}},
+        {"", false, {9, 9, 9, 9, 9, 9, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SaveData data;
+        data.setWin(9);
+        data.setDraw(9);
+        data.setLose(9);
+        data.setSingleWinPoint(9);
+        data.setSingle33WinPoint(9);
+        data.setSingleWinCnt(9);
+        data.setSingleClearLv(9);
+        EXPECT_EQ(data.setfromJsonString(c.text), c.taken);
+        EXPECT_EQ(valuesOf(data), c.values);
+    }
+}
+
+TEST_F(SaveFileTest, SavedRecordLoadsBackAfterARestart) {
+    SaveData data;
+    data.setWin(12);
+    data.setDraw(3);
+    data.setLose(40);
+    data.setSingleWinPoint(99999);
+    data.setSingle33WinPoint(17);
+    data.setSingleWinCnt(8);
+    data.setSingleClearLv(-1);
+    ASSERT_TRUE(saveSaveData(data));
+
+    std::string bytes = fileBytes();
+    EXPECT_EQ(bytes.find("m_win"), std::string::npos);  // masked on disk
+    maskBytes(bytes);
+    EXPECT_EQ(bytes, data.toJsonStr());  // no header, no NUL
+
+    SaveData restarted;
+    restarted.setSingleClearLv(5);
+    EXPECT_TRUE(loadSaveData(restarted));
+    EXPECT_EQ(valuesOf(restarted), valuesOf(data));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST_F(SaveFileTest, MissingEmptyOrDamagedFileKeepsTheDefaults) {
+    SaveData data;
+    EXPECT_FALSE(loadSaveData(data));  // no file
+    writeFile("");
+    EXPECT_FALSE(loadSaveData(data));
+
+    SaveData stored;
+    stored.setWin(5);
+    ASSERT_TRUE(saveSaveData(stored));
+    std::string bytes = fileBytes();
+    bytes[0] = static_cast<char>(bytes[0] ^ 0x01);  // "{" becomes "z": no longer JSON
+    writeFile(bytes);
+    EXPECT_FALSE(loadSaveData(data));
+    EXPECT_EQ(valuesOf(data), (std::array<int32_t, 7>{0, 0, 0, 0, 0, 0, -1}));
+}
+
+TEST_F(SaveFileTest, TextEndsAtTheFirstNul) {
+    std::string bytes = std::string(R"({"m_win":2})") + '\0' + "trailing garbage";
+    maskBytes(bytes);
+    writeFile(bytes);
+    SaveData data;
+    EXPECT_TRUE(loadSaveData(data));
+    EXPECT_EQ(data.getWin(), 2);
+}
+
+TEST_F(SaveFileTest, FailedWriteIsReportedAndKeepsTheValues) {
+    SaveData data;
+    data.setWin(2);
+    ASSERT_TRUE(ztutils::setWritablePath((folder / "gone").string() + "/"));  // no such folder
+    EXPECT_FALSE(saveSaveData(data));
+    EXPECT_EQ(data.getWin(), 2);
+    EXPECT_FALSE(loadSaveData(data));
+    EXPECT_EQ(data.getWin(), 2);
+}
+
+}  // namespace
+}  // namespace gridora

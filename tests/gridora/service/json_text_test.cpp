@@ -1,0 +1,54 @@
+#include "gridora/service/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gridora::json {
+namespace {
+
+TEST(JsonTextTest, ParsesWithCommentsAndRejectsTheRest) {
+    Json::Value value;
+    EXPECT_TRUE(parse("// note\n{\"a\": 1 /* inline */}", value));
+    EXPECT_EQ(intMember(value, "a"), 1);
+    for (const std::string& text :
+         std::vector<std::string>{"", "{", "nope", "{\"a\":}", std::string(5000, '[')}) {
+        EXPECT_FALSE(parse(text, value)) << text.substr(0, 20);
+        EXPECT_TRUE(value.isNull());
+    }
+}
+
+TEST(JsonTextTest, MembersOfTheWrongShapeGiveTheFallback) {
+    Json::Value value;
+    ASSERT_TRUE(parse(R"({"s":"x","n":5,"f":2.9,"b":true,"o":{"k":1},"a":[1],"z":null,
+                         "big":1e20})",
+                      value));
+    EXPECT_EQ(stringMember(value, "s"), "x");
+    EXPECT_EQ(stringMember(value, "n"), "5");
+    EXPECT_EQ(stringMember(value, "o", "d"), "d");
+    EXPECT_EQ(stringMember(value, "a", "d"), "d");
+    EXPECT_EQ(stringMember(value, "z", "d"), "d");
+    EXPECT_EQ(stringMember(value, "missing", "d"), "d");
+    EXPECT_EQ(intMember(value, "n"), 5);
+    EXPECT_EQ(intMember(value, "f"), 2);
+    EXPECT_EQ(intMember(value, "b"), 1);
+    EXPECT_EQ(intMember(value, "s", -1), -1);
+    EXPECT_EQ(intMember(value, "big", -1), -1);
+    EXPECT_EQ(intMember(value, "o", -1), -1);
+    EXPECT_NE(objectMember(value, "o"), nullptr);
+    EXPECT_EQ(objectMember(value, "a"), nullptr);
+    const Json::Value array(Json::arrayValue);
+    EXPECT_EQ(stringMember(array, "s", "d"), "d");  // not an object: no JsonCpp assertion
+    EXPECT_EQ(intMember(Json::Value("text"), "n", 3), 3);
+}
+
+TEST(JsonTextTest, WritesTheStyledWritersText) {
+    Json::Value value;
+    value["b"] = 2;
+    value["a"] = "x";
+    EXPECT_EQ(styled(value), "{\n   \"a\" : \"x\",\n   \"b\" : 2\n}\n");
+}
+
+}  // namespace
+}  // namespace gridora::json
