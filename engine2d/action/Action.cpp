@@ -4,6 +4,13 @@
 
 namespace engine2d {
 
+namespace {
+
+// Frame times are floats; without a little slack an action could end a frame late on rounding.
+constexpr double kSlack = 1e-6;
+
+}  // namespace
+
 void Action::startWithTarget(Node* target) {
     originalTarget_ = target;
     target_ = target;
@@ -25,9 +32,8 @@ void ActionInterval::startWithTarget(Node* target) {
 
 void ActionInterval::step(float dt) {
     elapsed_ += std::max(0.0f, dt);
-    const float t = duration_ > 0 ? std::min(1.0f, elapsed_ / duration_) : 1.0f;
-    finished_ = t >= 1.0f;
-    update(t);
+    finished_ = elapsed_ + kSlack >= duration_;
+    update(finished_ ? 1.0f : static_cast<float>(elapsed_ / duration_));
 }
 
 bool ActionInterval::isDone() const {
@@ -35,7 +41,7 @@ bool ActionInterval::isDone() const {
 }
 
 float ActionInterval::getOvershoot() const {
-    return std::max(0.0f, elapsed_ - duration_);
+    return static_cast<float>(std::max(0.0, elapsed_ - duration_));
 }
 
 void ActionInstant::startWithTarget(Node* target) {

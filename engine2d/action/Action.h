@@ -52,13 +52,14 @@ public:
     void step(float dt) override;
     bool isDone() const override;
 
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
     float getOvershoot() const;
 
 protected:
     explicit ActionInterval(float duration);
 
-    float elapsed_ = 0;
+    // Kept in double: a float sum of sixty 1/60 s frames falls short of one second.
+    double elapsed_ = 0;
     bool finished_ = false;
 };
 

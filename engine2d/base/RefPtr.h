@@ -24,7 +24,9 @@ public:
     ~RefPtr() { releaseIt(); }
 
     RefPtr& operator=(const RefPtr& other) {
-        reset(other.ptr_);
+        if (this != &other) {
+            reset(other.ptr_);
+        }
         return *this;
     }
     RefPtr& operator=(RefPtr&& other) noexcept {

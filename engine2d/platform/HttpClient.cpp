@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "engine2d/scene/Director.h"
+
 namespace engine2d {
 
 struct HttpClient::Transfer {
@@ -103,6 +105,17 @@ CURLM* initMulti() {
 }
 
 }  // namespace
+
+HttpClient* HttpClient::getInstance() {
+    auto& slot = instanceSlot();
+    if (!slot) {
+        // Taken here, on the main thread: the worker must not create the director.
+        Director* director = Director::getInstance();
+        slot = std::make_unique<HttpClient>(
+            [director](std::function<void()> fn) { director->runOnMainThread(std::move(fn)); });
+    }
+    return slot.get();
+}
 
 void HttpClient::destroyInstance() {
     instanceSlot().reset();

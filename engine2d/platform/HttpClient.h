@@ -44,7 +44,8 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTotalTimeout{30'000};
     static constexpr std::size_t kDefaultMaxBodySize = 8 * 1024 * 1024;
 
-    // The shared client, delivering through Director::runOnMainThread.
+    // The shared client, delivering through Director::runOnMainThread of the director that
+    // exists when it is created; destroy it before that director.
     static HttpClient* getInstance();
     static void destroyInstance();
 

@@ -129,12 +129,18 @@ void Director::exitNode(Node* node) {
 void Director::setNextScene() {
     const RefPtr<Scene> next = std::move(nextScene_);
     const RefPtr<Scene> previous = runningScene_;
-    if (previous && previous != next && dynamic_cast<TransitionScene*>(next.get()) == nullptr) {
+    auto* nextTransition = dynamic_cast<TransitionScene*>(next.get());
+    auto* runningTransition = dynamic_cast<TransitionScene*>(previous.get());
+    // A scene that a transition is about to replace stays running until the transition ends.
+    // A running transition, though, always ends here: at its natural end, or cut short by a
+    // change of scene, which then finishes it at once.
+    if (previous && previous != next && (nextTransition == nullptr || runningTransition)) {
         exitNode(previous.get());
-        // A transition cut short by another scene change takes its incoming scene along.
-        if (auto* transition = dynamic_cast<TransitionScene*>(previous.get())) {
-            Scene* incoming = transition->getInScene();
-            if (incoming != next && incoming->isRunning()) {
+        if (runningTransition != nullptr) {
+            Scene* incoming = runningTransition->getInScene();
+            const bool kept = incoming == next.get() || (nextTransition != nullptr &&
+                                                         nextTransition->getOutScene() == incoming);
+            if (!kept && incoming->isRunning()) {
                 exitNode(incoming);
             }
         }

@@ -15,6 +15,10 @@ bool TransitionScene::initWithDuration(float duration, Scene* inScene) {
     Director* director = Director::getInstance();
     inScene_ = inScene;
     outScene_ = director->getRunningScene();
+    // Started during another transition, it takes over from that one's incoming scene.
+    if (auto* running = dynamic_cast<TransitionScene*>(outScene_.get())) {
+        outScene_ = running->getInScene();
+    }
     if (!outScene_) {
         outScene_ = Scene::create();
     }

@@ -9,7 +9,9 @@ namespace engine2d {
 // A scene that shows the change from the running scene to `inScene` over `duration` seconds and
 // then hands over to it. Input is off meanwhile. Callbacks: the leaving scene gets
 // onExitTransitionDidStart and the incoming one onEnter when it starts; when it ends the leaving
-// scene gets onExit and the incoming one onEnterTransitionDidFinish.
+// scene gets onExit and the incoming one onEnterTransitionDidFinish. A transition to the running
+// scene itself cannot be made (create() gives null); one started during another finishes that
+// one at once and continues from its incoming scene.
 class TransitionScene : public Scene {
 public:
     Scene* getInScene() const { return inScene_.get(); }

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "engine2d/base/Geometry.h"
+#include "engine2d/render/null/NullRenderer.h"
+#include "engine2d/time/Clock.h"
 
 namespace engine2d {
 
 class Director;
 class Node;
-class NullRenderer;
 class Scene;
-class VirtualClock;
 
 namespace testing {
 

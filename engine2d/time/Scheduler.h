@@ -118,7 +118,6 @@ private:
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<std::unique_ptr<Update>> updates_;
     bool updating_ = false;
-    bool needsCompaction_ = false;
 
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;

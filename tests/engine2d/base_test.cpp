@@ -68,7 +68,7 @@ TEST_F(RefCounting, RefPtrMovesWithoutTouchingTheCountAndSurvivesSelfAssignment)
     pool.clear();
     ASSERT_EQ(a->getReferenceCount(), 1u);
     RefPtr<Probe> b = std::move(a);
-    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(a, nullptr);  // NOLINT(bugprone-use-after-move): moved-from is empty
     EXPECT_EQ(b->getReferenceCount(), 1u);
     RefPtr<Probe>& alias = b;
     b = alias;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine2d/action/ActionInterval.h"
@@ -50,15 +51,245 @@ private:
 
 using Log = std::vector<std::string>;
 
+Scene* LayerColorScene() {
+    Scene* s = Scene::create();
+    s->addChild(LayerColor::create(Color4B(1, 1, 1, 255)));
+    return s;
+}
+
 TEST(Director, ReplacingWithoutTransitionExitsTheOldSceneBeforeTheNewEnters) {
-    Driver driver;
     Log log;
+    Driver driver;
     driver.runWithScene(LoggingScene::create("A", &log));
     driver.director().replaceScene(LoggingScene::create("B", &log));
     EXPECT_EQ(log, (Log{"A.enter", "A.enterDone"})) << "the change waits for the frame's end";
     driver.frame();
     EXPECT_EQ(log,
               (Log{"A.enter", "A.enterDone", "A.exitStart", "A.exit", "B.enter", "B.enterDone"}));
+}
+
+class DirectorTest : public ::testing::Test {
+protected:
+    Log log;  // outlives the driver: scenes still log while it shuts down
+    Driver driver;
+
+    LoggingScene* scene(const std::string& name) { return LoggingScene::create(name, &log); }
+    // A listener on a node of `s` that logs the touches it hears.
+    void listenOn(Scene* s, const std::string& name) {
+        Node* node = Node::create();
+        s->addChild(node);
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [this, name](Touch*, Event*) {
+            log.push_back(name + ".touch");
+            return false;
+        };
+        driver.director().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                       node);
+    }
+};
+
+TEST_F(DirectorTest, AFadeRunsTheClassicCallbackOrderAndTakesNoInputMeanwhile) {
+    LoggingScene* a = scene("A");
+    driver.runWithScene(a);
+    LoggingScene* b = scene("B");
+    listenOn(a, "A");
+    listenOn(b, "B");
+    log.clear();
+    driver.director().replaceScene(TransitionFade::create(0.5f, b));
+    driver.frame();
+    EXPECT_EQ(log, (Log{"A.exitStart", "B.enter"}));
+    driver.tap(1, 1);
+    driver.advance(0.2f);
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(b->isVisible());
+    driver.advance(0.1f);
+    EXPECT_FALSE(a->isVisible()) << "past half time the colour gives way to the new scene";
+    EXPECT_TRUE(b->isVisible());
+    driver.tap(1, 1);
+    EXPECT_EQ(log, (Log{"A.exitStart", "B.enter"}));
+    driver.advance(0.25f);
+    EXPECT_EQ(log, (Log{"A.exitStart", "B.enter", "A.exit", "B.enterDone"}));
+    EXPECT_EQ(driver.director().getRunningScene(), b);
+    driver.tap(1, 1);
+    EXPECT_EQ(log.back(), "B.touch");
+}
+
+TEST_F(DirectorTest, AFadeDrawsAVeilThatPeaksAtHalfTime) {
+    driver.runWithScene(Scene::create());
+    driver.director().replaceScene(TransitionFade::create(1.0f, Scene::create(), Color3B::WHITE));
+    driver.frame();
+    std::vector<int> alphas;
+    for (int i = 0; i < 4; ++i) {
+        driver.advance(0.25f);
+        const auto& quads = driver.renderer().lastFrame();
+        alphas.push_back(quads.empty() ? -1 : quads.back().quad.color.a);
+    }
+    ASSERT_EQ(alphas.size(), 4u);
+    EXPECT_NEAR(alphas[0], 128, 6);
+    EXPECT_EQ(alphas[1], 255);
+    EXPECT_NEAR(alphas[2], 128, 6);
+    EXPECT_EQ(driver.renderer().lastFrame().size(), 0u) << "after the end only the scene draws";
+}
+
+TEST_F(DirectorTest, SlideInFromTheRightMovesTheNewSceneOverTheOldOne) {
+    driver.runWithScene(scene("A"));
+    LoggingScene* b = scene("B");
+    driver.director().replaceScene(TransitionSlideInR::create(0.3f, b));
+    driver.frame();
+    EXPECT_EQ(b->getPositionX(), 480) << "the transition takes over at the end of the frame";
+    driver.advance(0.15f);
+    EXPECT_NEAR(b->getPositionX(), 240, 0.5f);
+    driver.advance(0.15f);
+    EXPECT_EQ(b->getPositionX(), 0);
+    EXPECT_EQ(driver.director().getRunningScene(), b);
+    EXPECT_EQ(log.back(), "B.enterDone");
+}
+
+TEST_F(DirectorTest, ASceneChangeDuringATransitionTakesTheHalfEnteredSceneAlong) {
+    driver.runWithScene(scene("A"));
+    driver.director().replaceScene(TransitionFade::create(1.0f, scene("B")));
+    driver.advance(0.2f);
+    log.clear();
+    driver.director().replaceScene(scene("C"));
+    driver.frame();
+    EXPECT_EQ(log,
+              (Log{"A.exit", "B.enterDone", "B.exitStart", "B.exit", "C.enter", "C.enterDone"}));
+    EXPECT_TRUE(driver.director().getEventDispatcher()->isEnabled());
+}
+
+TEST_F(DirectorTest, ATransitionStartedDuringAnotherFinishesItAndContinuesFromItsScene) {
+    driver.runWithScene(scene("A"));
+    driver.director().replaceScene(TransitionFade::create(1.0f, scene("B")));
+    driver.advance(0.2f);
+    log.clear();
+    LoggingScene* c = scene("C");
+    driver.director().replaceScene(TransitionSlideInR::create(0.5f, c));
+    driver.frame();
+    EXPECT_EQ(log, (Log{"A.exit", "B.enterDone", "B.exitStart", "C.enter"}));
+    driver.advance(1.0f);
+    EXPECT_EQ(log,
+              (Log{"A.exit", "B.enterDone", "B.exitStart", "C.enter", "B.exit", "C.enterDone"}));
+    EXPECT_EQ(driver.director().getRunningScene(), c);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_TRUE(driver.director().getEventDispatcher()->isEnabled());
+}
+
+TEST_F(DirectorTest, ATransitionToTheRunningSceneIsRefused) {
+    LoggingScene* a = scene("A");
+    driver.runWithScene(a);
+    EXPECT_EQ(TransitionFade::create(0.5f, a), nullptr);
+}
+
+TEST_F(DirectorTest, AButtonMayReplaceItsOwnScene) {
+    Scene* first = Scene::create();
+    driver.runWithScene(first);
+    Node* node = Node::create();
+    first->addChild(node);
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    listener->onTouchEnded = [this](Touch*, Event*) {
+        driver.director().replaceScene(scene("next"));
+    };
+    driver.director().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    driver.tap(1, 1);
+    driver.frame();
+    driver.frame();
+    EXPECT_EQ(log, (Log{"next.enter", "next.enterDone"}));
+}
+
+TEST_F(DirectorTest, PausingStopsTimersAndActionsButKeepsDrawingAndNotCountsThePause) {
+    Scene* s = Scene::create();
+    driver.runWithScene(s);
+    double seen = 0;
+    s->schedule([&](float dt) { seen += dt; }, 0, "clock");
+    driver.advance(1);
+    driver.director().pause();
+    const auto drawn = driver.renderer().framesDrawn();
+    driver.advance(10);
+    EXPECT_NEAR(seen, 1.0, 1e-4);
+    EXPECT_EQ(driver.renderer().framesDrawn(), drawn + 600);
+    driver.director().resume();
+    driver.advance(1);
+    EXPECT_NEAR(seen, 2.0, 1e-4) << "the ten paused seconds never reach the timers";
+
+    driver.director().stopAnimation();
+    driver.advance(1);
+    EXPECT_EQ(driver.renderer().framesDrawn(), drawn + 660);
+    driver.director().startAnimation();
+    driver.advance(1);
+    EXPECT_NEAR(seen, 3.0, 1e-4);
+}
+
+TEST_F(DirectorTest, WorkFromAnotherThreadRunsOnTheNextFrame) {
+    driver.runWithScene(Scene::create());
+    std::thread::id ranOn;
+    std::thread worker(
+        [&] { driver.director().runOnMainThread([&] { ranOn = std::this_thread::get_id(); }); });
+    worker.join();
+    EXPECT_EQ(ranOn, std::thread::id());
+    driver.frame();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// A node that counts live instances.
+class Counted : public Node {
+public:
+    static Counted* create() {
+        auto* node = new Counted();
+        return autoreleased(node, node->init());
+    }
+    ~Counted() override { --alive; }
+    static inline int alive = 0;
+
+private:
+    Counted() { ++alive; }
+};
+
+TEST_F(DirectorTest, EachFrameDrainsThePoolAndEndingExitsTheSceneForGood) {
+    Counted::alive = 0;
+    LoggingScene* a = scene("A");
+    driver.runWithScene(a);
+    Counted::create();
+    a->addChild(Counted::create());
+    driver.frame();
+    EXPECT_EQ(Counted::alive, 1) << "only the node added to the scene is left";
+    driver.director().end();
+    driver.frame();
+    EXPECT_TRUE(driver.director().hasEnded());
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(log.back(), "A.exit");
+    driver.director().replaceScene(Scene::create());
+    driver.frame();
+    EXPECT_EQ(driver.director().getRunningScene(), nullptr);
+}
+
+TEST_F(DirectorTest, TheNotificationNodeRunsAndDrawsAboveEveryScene) {
+    driver.runWithScene(Scene::create());
+    LayerColor* toast = LayerColor::create(Color4B(9, 9, 9, 255), 100, 40);
+    driver.director().setNotificationNode(toast);
+    toast->runAction(FadeOut::create(0.5f));
+    driver.director().replaceScene(LayerColorScene());
+    driver.advance(0.25f);
+    ASSERT_FALSE(driver.renderer().lastFrame().empty());
+    EXPECT_EQ(driver.renderer().lastFrame().back().quad.color.r, 9);
+    driver.advance(0.25f);
+    EXPECT_EQ(toast->getOpacity(), 0);
+}
+
+TEST(DirectorShutdown, DestroyingTheDirectorMidTransitionFreesBothScenes) {
+    Counted::alive = 0;
+    {
+        Driver driver;
+        Scene* a = Scene::create();
+        a->addChild(Counted::create());
+        driver.runWithScene(a);
+        Scene* b = Scene::create();
+        b->addChild(Counted::create());
+        driver.director().replaceScene(TransitionSlideInR::create(1, b));
+        driver.advance(0.5f);
+        EXPECT_EQ(Counted::alive, 2);
+    }
+    EXPECT_EQ(Counted::alive, 0);
 }
 
 }  // namespace

@@ -13,6 +13,25 @@ SDL_FPoint toPoint(const Vec2& p) {
     return SDL_FPoint{p.x, p.y};
 }
 
+// Tinted copies kept by a software renderer: about 16 MB of pixels, then those not drawn in the
+// current frame go; any unused for two seconds go anyway.
+constexpr std::size_t kTintedPixelBudget = 4 * 1024 * 1024;
+constexpr std::uint64_t kTintedFrameLifetime = 120;
+
+std::uint32_t modulate(std::uint32_t argb, const Color4B& c) {
+    std::uint32_t a = ((argb >> 24) & 0xff) * c.a / 255;
+    std::uint32_t r = ((argb >> 16) & 0xff) * c.r / 255;
+    std::uint32_t g = ((argb >> 8) & 0xff) * c.g / 255;
+    std::uint32_t b = (argb & 0xff) * c.b / 255;
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+SDL_Rect sourceRect(const Rect& r) {
+    return SDL_Rect{
+        static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y)),
+        static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height))};
+}
+
 // Rotations by quarter turns leave sine or cosine a hair off zero.
 bool nearZero(float v) {
     return std::fabs(v) < 1e-4f;
@@ -28,10 +47,17 @@ void SdlRenderer::attach(SDL_Renderer* renderer) {
     renderer_ = renderer;
     if (renderer_ != nullptr) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info;
+        software_ =
+            SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
 }
 
 void SdlRenderer::detach() {
+    for (auto& [key, entry] : tinted_) {
+        SDL_DestroyTexture(entry.texture);
+    }
+    tinted_.clear();
     for (auto& [id, entry] : textures_) {
         SDL_DestroyTexture(entry.texture);
     }
@@ -48,27 +74,89 @@ TextureHandle SdlRenderer::createTexture(const ImageView& image) {
     }
     // Textures in the output's own format, so that the software renderer blits without
     // converting every frame.
-    conversion_.resize(static_cast<size_t>(image.width) * image.height * 4);
+    std::vector<std::uint32_t> argb(static_cast<size_t>(image.width) * image.height);
     SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.pixels, image.pitch,
-                      SDL_PIXELFORMAT_ARGB8888, conversion_.data(), image.width * 4);
+                      SDL_PIXELFORMAT_ARGB8888, argb.data(), image.width * 4);
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (texture == nullptr) {
         return {};
     }
-    SDL_UpdateTexture(texture, nullptr, conversion_.data(), image.width * 4);
+    SDL_UpdateTexture(texture, nullptr, argb.data(), image.width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     TextureHandle handle{nextTexture_++};
-    textures_.emplace(handle.id, TextureEntry{texture, image.width, image.height});
+    if (!software_) {
+        argb.clear();
+        argb.shrink_to_fit();
+    }
+    textures_.emplace(handle.id, TextureEntry{texture, image.width, image.height, std::move(argb)});
     return handle;
 }
 
 void SdlRenderer::destroyTexture(TextureHandle texture) {
     auto it = textures_.find(texture.id);
     if (it != textures_.end()) {
+        forgetTinted(texture.id);
         SDL_DestroyTexture(it->second.texture);
         textures_.erase(it);
     }
+}
+
+SDL_Texture* SdlRenderer::tinted(std::uint32_t id, TextureEntry& entry, const Color4B& color) {
+    if (!software_ || color == Color4B::WHITE) {
+        SDL_SetTextureColorMod(entry.texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(entry.texture, color.a);
+        return entry.texture;
+    }
+    std::uint64_t key = static_cast<std::uint64_t>(id) << 32 |
+                        static_cast<std::uint32_t>(color.r) << 24 | color.g << 16 | color.b << 8 |
+                        color.a;
+    if (auto it = tinted_.find(key); it != tinted_.end()) {
+        it->second.lastFrame = frame_;
+        return it->second.texture;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, entry.width, entry.height);
+    if (texture == nullptr) {
+        SDL_SetTextureColorMod(entry.texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(entry.texture, color.a);
+        return entry.texture;
+    }
+    conversion_.resize(entry.pixels.size());
+    std::transform(entry.pixels.begin(), entry.pixels.end(), conversion_.begin(),
+                   [&color](std::uint32_t p) { return modulate(p, color); });
+    SDL_UpdateTexture(texture, nullptr, conversion_.data(), entry.width * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    tinted_.emplace(key, TintedTexture{texture, frame_, entry.pixels.size()});
+    tintedPixels_ += entry.pixels.size();
+    return texture;
+}
+
+void SdlRenderer::forgetTinted(std::uint32_t id) {
+    std::erase_if(tinted_, [this, id](auto& item) {
+        if (item.first >> 32 != id) {
+            return false;
+        }
+        tintedPixels_ -= item.second.pixels;
+        SDL_DestroyTexture(item.second.texture);
+        return true;
+    });
+}
+
+void SdlRenderer::evictTinted() {
+    bool overBudget = tintedPixels_ > kTintedPixelBudget;
+    if (!overBudget && (frame_ + 1) % kTintedFrameLifetime != 0) {
+        return;
+    }
+    std::erase_if(tinted_, [this, overBudget](auto& item) {
+        std::uint64_t idle = frame_ - item.second.lastFrame;
+        if (overBudget ? idle == 0 : idle < kTintedFrameLifetime) {
+            return false;
+        }
+        tintedPixels_ -= item.second.pixels;
+        SDL_DestroyTexture(item.second.texture);
+        return true;
+    });
 }
 
 AffineTransform SdlRenderer::designToPixels() const {
@@ -94,7 +182,7 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
         (!clips_.empty() && (clips_.back().size.width <= 0 || clips_.back().size.height <= 0))) {
         return;
     }
-    const TextureEntry* entry = nullptr;
+    TextureEntry* entry = nullptr;
     if (quad.texture) {
         auto it = textures_.find(quad.texture.id);
         if (it == textures_.end()) {
@@ -106,7 +194,7 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
     const Rect& l = quad.local;
     const Color4B& c = quad.color;
     if (entry != nullptr && nearZero(m.a) && nearZero(m.d)) {
-        drawQuarterTurn(quad, *entry, m);
+        drawQuarterTurn(quad, tinted(quad.texture.id, *entry, c), m);
         return;
     }
     if (nearZero(m.b) && nearZero(m.c)) {
@@ -119,19 +207,15 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
             SDL_RenderFillRectF(renderer_, &dst);
             return;
         }
-        SDL_Rect src{static_cast<int>(std::lround(quad.source.origin.x)),
-                     static_cast<int>(std::lround(quad.source.origin.y)),
-                     static_cast<int>(std::lround(quad.source.size.width)),
-                     static_cast<int>(std::lround(quad.source.size.height))};
+        SDL_Rect src = sourceRect(quad.source);
         // Local y runs up and picture rows run down: an unmirrored quad maps y with m.d < 0.
         int flip = (m.a * l.size.width < 0 ? SDL_FLIP_HORIZONTAL : 0) |
                    (m.d * l.size.height > 0 ? SDL_FLIP_VERTICAL : 0);
-        SDL_SetTextureColorMod(entry->texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(entry->texture, c.a);
+        SDL_Texture* texture = tinted(quad.texture.id, *entry, c);
         if (flip == 0) {
-            SDL_RenderCopyF(renderer_, entry->texture, &src, &dst);
+            SDL_RenderCopyF(renderer_, texture, &src, &dst);
         } else {
-            SDL_RenderCopyExF(renderer_, entry->texture, &src, &dst, 0, nullptr,
+            SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr,
                               static_cast<SDL_RendererFlip>(flip));
         }
         return;
@@ -154,11 +238,15 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
         }
     }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
+    if (entry != nullptr) {  // the vertex colours tint
+        SDL_SetTextureColorMod(entry->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(entry->texture, 255);
+    }
     SDL_RenderGeometry(renderer_, entry != nullptr ? entry->texture : nullptr, vertices, 4, indices,
                        6);
 }
 
-void SdlRenderer::drawQuarterTurn(const QuadCommand& quad, const TextureEntry& entry,
+void SdlRenderer::drawQuarterTurn(const QuadCommand& quad, SDL_Texture* texture,
                                   const AffineTransform& m) {
     // SDL's software renderer mirrors some quarter-turned geometry quads, so these are copied
     // with a rotation instead. Local x runs down the screen for a clockwise quarter turn.
@@ -169,13 +257,8 @@ void SdlRenderer::drawQuarterTurn(const QuadCommand& quad, const TextureEntry& e
     SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
     bool clockwise = m.b * l.size.width > 0;
     bool mirrored = clockwise ? m.c * l.size.height < 0 : m.c * l.size.height > 0;
-    SDL_Rect src{static_cast<int>(std::lround(quad.source.origin.x)),
-                 static_cast<int>(std::lround(quad.source.origin.y)),
-                 static_cast<int>(std::lround(quad.source.size.width)),
-                 static_cast<int>(std::lround(quad.source.size.height))};
-    SDL_SetTextureColorMod(entry.texture, quad.color.r, quad.color.g, quad.color.b);
-    SDL_SetTextureAlphaMod(entry.texture, quad.color.a);
-    SDL_RenderCopyExF(renderer_, entry.texture, &src, &dst, clockwise ? 90.0 : 270.0, nullptr,
+    SDL_Rect src = sourceRect(quad.source);
+    SDL_RenderCopyExF(renderer_, texture, &src, &dst, clockwise ? 90.0 : 270.0, nullptr,
                       mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 
@@ -214,6 +297,8 @@ void SdlRenderer::applyClip() {
 void SdlRenderer::endFrame() {
     if (renderer_ != nullptr) {
         SDL_RenderPresent(renderer_);
+        evictTinted();
+        ++frame_;
     }
 }
 

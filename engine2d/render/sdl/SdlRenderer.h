@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -43,10 +44,21 @@ private:
         SDL_Texture* texture;
         int width;
         int height;
+        std::vector<std::uint32_t> pixels;  // ARGB, kept by a software renderer for tinting
+    };
+    struct TintedTexture {
+        SDL_Texture* texture;
+        std::uint64_t lastFrame;
+        std::size_t pixels;
     };
 
-    void drawQuarterTurn(const QuadCommand& quad, const TextureEntry& entry,
-                         const AffineTransform& m);
+    // The texture to copy with `color` applied: a software renderer blends plain textures about
+    // ten times faster than tinted or faded ones, so it copies from tinted textures it keeps for
+    // the colours in use; an accelerated one tints while it draws.
+    SDL_Texture* tinted(std::uint32_t id, TextureEntry& entry, const Color4B& color);
+    void forgetTinted(std::uint32_t id);
+    void evictTinted();
+    void drawQuarterTurn(const QuadCommand& quad, SDL_Texture* texture, const AffineTransform& m);
     void applyClip();
     AffineTransform designToPixels() const;
 
@@ -57,7 +69,11 @@ private:
     int outputWidth_ = 0;
     int outputHeight_ = 0;
     std::vector<Rect> clips_;
-    std::vector<std::uint8_t> conversion_;
+    std::vector<std::uint32_t> conversion_;
+    bool software_ = false;
+    std::unordered_map<std::uint64_t, TintedTexture> tinted_;
+    std::size_t tintedPixels_ = 0;
+    std::uint64_t frame_ = 0;
 };
 
 }  // namespace engine2d

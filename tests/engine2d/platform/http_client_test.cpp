@@ -14,6 +14,8 @@
 #include <optional>
 #include <thread>
 
+#include "engine2d/testing/Driver.h"
+
 namespace engine2d {
 namespace {
 
@@ -213,6 +215,21 @@ TEST_F(HttpClientTest, ShutdownCancelsRunningRequestsWithoutCallingBack) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);  // not the 30 s time-out
     EXPECT_EQ(main.pending(), 0u);
     EXPECT_FALSE(called);
+}
+
+TEST_F(HttpClientTest, TheSharedClientDeliversInAFrameOfTheDirector) {
+    engine2d::testing::Driver driver;
+    bool called = false;
+    HttpRequest request = get(url("/hello"));
+    request.callback = [&](const HttpResponse& r) { called = r.succeeded; };
+    HttpClient::getInstance()->send(std::move(request));
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!called && std::chrono::steady_clock::now() < deadline) {
+        driver.frame();
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(called);
+    HttpClient::destroyInstance();
 }
 
 }  // namespace

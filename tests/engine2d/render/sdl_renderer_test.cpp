@@ -106,6 +106,25 @@ TEST_F(SdlOffscreenRendererTest, TintsFadesFillsMirrorsAndRotates) {
     EXPECT_EQ(shot.pixel(30, 10), kWhite);  // the centre of the tilted square
 }
 
+TEST_F(SdlOffscreenRendererTest, TintsStayRightAcrossManyColoursAndFrames) {
+    // Enough colours of a large picture to pass the tinted copies' budget several times.
+    Image big;
+    big.width = big.height = 1024;
+    big.rgba.assign(1024 * 1024 * 4, 255);
+    TextureHandle tex = upload(big);
+    for (int i = 0; i < 12; ++i) {
+        auto level = static_cast<uint8_t>(20 * i);
+        Image shot = frame([&] {
+            QuadCommand q = picture(tex, Rect(0, 0, 20, 20));
+            q.source = Rect(0, 0, 1024, 1024);
+            q.color = Color4B(level, 255, 255, 255);
+            renderer.drawQuad(q);
+        });
+        EXPECT_EQ(shot.pixel(20, 20) >> 24, level);
+    }
+    renderer.destroyTexture(tex);
+}
+
 TEST_F(SdlOffscreenRendererTest, ClipsToTheIntersectionOfNestedRectangles) {
     Image shot = frame([&] {
         QuadCommand fill;

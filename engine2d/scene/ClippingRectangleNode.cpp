@@ -1,0 +1,24 @@
+#include "engine2d/scene/ClippingRectangleNode.h"
+
+#include "engine2d/render/Renderer.h"
+
+namespace engine2d {
+
+ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion) {
+    auto* node = new ClippingRectangleNode();
+    node->clippingRegion_ = clippingRegion;
+    return autoreleased(node, true);
+}
+
+void ClippingRectangleNode::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!isVisible() || !clippingEnabled_) {
+        Node::visit(renderer, parentToWorld);
+        return;
+    }
+    const AffineTransform world = parentToWorld * getNodeToParentTransform();
+    renderer.pushClip(world.apply(clippingRegion_));
+    Node::visit(renderer, parentToWorld);
+    renderer.popClip();
+}
+
+}  // namespace engine2d
