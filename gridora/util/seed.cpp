@@ -70,8 +70,12 @@ alignas(64) constexpr SsTable kSs1 = makeSs(kS2, kM0, kM3, kM2, kM1);
 alignas(64) constexpr SsTable kSs2 = makeSs(kS1, kM1, kM0, kM3, kM2);
 alignas(64) constexpr SsTable kSs3 = makeSs(kS2, kM2, kM1, kM0, kM3);
 
-inline uint32_t g(uint32_t x) {
-    return kSs0[x & 0xFF] ^ kSs1[(x >> 8) & 0xFF] ^ kSs2[(x >> 16) & 0xFF] ^ kSs3[x >> 24];
+// The cipher's inner functions are forced inline so that a whole block, and the CBC chain
+// around it, stays in registers.
+#define SEED_INLINE [[gnu::always_inline]] inline
+
+SEED_INLINE uint32_t g(uint32_t x) {
+    return (kSs0[x & 0xFF] ^ kSs1[(x >> 8) & 0xFF]) ^ (kSs2[(x >> 16) & 0xFF] ^ kSs3[x >> 24]);
 }
 
 // Key constants: the golden-ratio word rotated left by the round number.
@@ -84,43 +88,46 @@ constexpr std::array<uint32_t, 16> makeKeyConstants() {
 }
 constexpr auto kKeyConstants = makeKeyConstants();
 
-inline uint32_t loadBigEndian(const unsigned char* bytes) {
+SEED_INLINE uint32_t loadBigEndian(const unsigned char* bytes) {
     return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
            bytes[3];
 }
 
-inline void storeBigEndian(unsigned char* bytes, uint32_t word) {
+SEED_INLINE void storeBigEndian(unsigned char* bytes, uint32_t word) {
     bytes[0] = static_cast<unsigned char>(word >> 24);
     bytes[1] = static_cast<unsigned char>(word >> 16);
     bytes[2] = static_cast<unsigned char>(word >> 8);
     bytes[3] = static_cast<unsigned char>(word);
 }
 
-// One block as four big-endian words, so CBC can chain in registers.
+// One block as four big-endian words.
 struct Block {
     uint32_t l0, l1, r0, r1;
-
-    static Block load(const unsigned char* bytes) {
-        return {loadBigEndian(bytes), loadBigEndian(bytes + 4), loadBigEndian(bytes + 8),
-                loadBigEndian(bytes + 12)};
-    }
-    void store(unsigned char* bytes) const {
-        storeBigEndian(bytes, l0);
-        storeBigEndian(bytes + 4, l1);
-        storeBigEndian(bytes + 8, r0);
-        storeBigEndian(bytes + 12, r1);
-    }
-    Block operator^(const Block& other) const {
-        return {l0 ^ other.l0, l1 ^ other.l1, r0 ^ other.r0, r1 ^ other.r1};
-    }
 };
 
-// Half-round: (l0, l1) ^= F(r0, r1) under one round's two keys.
-inline void round(uint32_t& l0, uint32_t& l1, uint32_t r0, uint32_t r1, const uint32_t* key) {
-    uint32_t c = r0 ^ key[0];
-    uint32_t d = r1 ^ key[1];
-    d = g(d ^ c);
-    c = g(c + d);
+SEED_INLINE Block loadBlock(const unsigned char* bytes) {
+    return {loadBigEndian(bytes), loadBigEndian(bytes + 4), loadBigEndian(bytes + 8),
+            loadBigEndian(bytes + 12)};
+}
+
+SEED_INLINE void storeBlock(unsigned char* bytes, const Block& b) {
+    storeBigEndian(bytes, b.l0);
+    storeBigEndian(bytes + 4, b.l1);
+    storeBigEndian(bytes + 8, b.r0);
+    storeBigEndian(bytes + 12, b.r1);
+}
+
+SEED_INLINE Block xorBlocks(const Block& a, const Block& b) {
+    return {a.l0 ^ b.l0, a.l1 ^ b.l1, a.r0 ^ b.r0, a.r1 ^ b.r1};
+}
+
+// Half-round: (l0, l1) ^= F(r0, r1) under one round's two keys. r0 arrives last from the
+// previous round, so it enters the first G input through a single XOR.
+SEED_INLINE void halfRound(uint32_t& l0, uint32_t& l1, uint32_t r0, uint32_t r1,
+                           const uint32_t* key) {
+    const uint32_t c0 = r0 ^ key[0];
+    uint32_t d = g(r0 ^ (r1 ^ key[0] ^ key[1]));
+    uint32_t c = g(c0 + d);
     d = g(d + c);
     c += d;
     l0 ^= c;
@@ -128,22 +135,35 @@ inline void round(uint32_t& l0, uint32_t& l1, uint32_t r0, uint32_t r1, const ui
 }
 
 // Rounds alternate sides instead of swapping halves; after sixteen the halves come out swapped.
-inline Block encryptBlock(Block b, const SeedRoundKeys& keys) {
-    const uint32_t* k = keys.data();
+SEED_INLINE Block encryptBlock(Block b, const uint32_t* k) {
+#pragma GCC unroll 8
     for (int i = 0; i < 32; i += 4) {
-        round(b.l0, b.l1, b.r0, b.r1, k + i);
-        round(b.r0, b.r1, b.l0, b.l1, k + i + 2);
+        halfRound(b.l0, b.l1, b.r0, b.r1, k + i);
+        halfRound(b.r0, b.r1, b.l0, b.l1, k + i + 2);
     }
     return {b.r0, b.r1, b.l0, b.l1};
 }
 
-inline Block decryptBlock(Block b, const SeedRoundKeys& keys) {
-    const uint32_t* k = keys.data();
+SEED_INLINE Block decryptBlock(Block b, const uint32_t* k) {
+#pragma GCC unroll 8
     for (int i = 30; i >= 0; i -= 4) {
-        round(b.l0, b.l1, b.r0, b.r1, k + i);
-        round(b.r0, b.r1, b.l0, b.l1, k + i - 2);
+        halfRound(b.l0, b.l1, b.r0, b.r1, k + i);
+        halfRound(b.r0, b.r1, b.l0, b.l1, k + i - 2);
     }
     return {b.r0, b.r1, b.l0, b.l1};
+}
+
+// CBC decryption has no chain between blocks, so two run interleaved to overlap their lookups.
+SEED_INLINE void decryptBlockPair(Block& a, Block& b, const uint32_t* k) {
+#pragma GCC unroll 8
+    for (int i = 30; i >= 0; i -= 4) {
+        halfRound(a.l0, a.l1, a.r0, a.r1, k + i);
+        halfRound(b.l0, b.l1, b.r0, b.r1, k + i);
+        halfRound(a.r0, a.r1, a.l0, a.l1, k + i - 2);
+        halfRound(b.r0, b.r1, b.l0, b.l1, k + i - 2);
+    }
+    a = {a.r0, a.r1, a.l0, a.l1};
+    b = {b.r0, b.r1, b.l0, b.l1};
 }
 
 bool validPadding(const unsigned char* plain, std::size_t length) {
@@ -183,11 +203,11 @@ void SeedRoundKey(SeedRoundKeys& roundKeys, const unsigned char* key) {
 }
 
 void SeedEncrypt(unsigned char* block, const SeedRoundKeys& roundKeys) {
-    encryptBlock(Block::load(block), roundKeys).store(block);
+    storeBlock(block, encryptBlock(loadBlock(block), roundKeys.data()));
 }
 
 void SeedDecrypt(unsigned char* block, const SeedRoundKeys& roundKeys) {
-    decryptBlock(Block::load(block), roundKeys).store(block);
+    storeBlock(block, decryptBlock(loadBlock(block), roundKeys.data()));
 }
 
 namespace ztutils {
@@ -200,11 +220,11 @@ int SEED_CBC_PKCS5_ENCRYPT(const unsigned char* key, const unsigned char* iv,
     }
     SeedRoundKeys keys;
     SeedRoundKey(keys, key);
-    Block chain = Block::load(iv);
+    Block chain = loadBlock(iv);
     const std::size_t whole = length / kSeedBlockSize * kSeedBlockSize;
     for (std::size_t offset = 0; offset < whole; offset += kSeedBlockSize) {
-        chain = encryptBlock(Block::load(plaintext + offset) ^ chain, keys);
-        chain.store(out + offset);
+        chain = encryptBlock(xorBlocks(loadBlock(plaintext + offset), chain), keys.data());
+        storeBlock(out + offset, chain);
     }
     // The last block carries the rest and p bytes of value p, p in 1..16.
     unsigned char last[kSeedBlockSize];
@@ -214,8 +234,7 @@ int SEED_CBC_PKCS5_ENCRYPT(const unsigned char* key, const unsigned char* iv,
         std::memcpy(last, plaintext + whole, rest);
     }
     std::memset(last + rest, pad, pad);
-    chain = encryptBlock(Block::load(last) ^ chain, keys);
-    chain.store(out + whole);
+    storeBlock(out + whole, encryptBlock(xorBlocks(loadBlock(last), chain), keys.data()));
     return static_cast<int>(whole + kSeedBlockSize);
 }
 
@@ -228,11 +247,21 @@ int SEED_CBC_PKCS5_DECRYPT(const unsigned char* key, const unsigned char* iv,
     }
     SeedRoundKeys keys;
     SeedRoundKey(keys, key);
-    Block chain = Block::load(iv);
-    for (std::size_t offset = 0; offset < length; offset += kSeedBlockSize) {
-        const Block cipher = Block::load(ciphertext + offset);
-        (decryptBlock(cipher, keys) ^ chain).store(out + offset);
-        chain = cipher;
+    Block chain = loadBlock(iv);
+    std::size_t offset = 0;
+    for (; offset + 2 * kSeedBlockSize <= length; offset += 2 * kSeedBlockSize) {
+        const Block first = loadBlock(ciphertext + offset);
+        const Block second = loadBlock(ciphertext + offset + kSeedBlockSize);
+        Block a = first;
+        Block b = second;
+        decryptBlockPair(a, b, keys.data());
+        storeBlock(out + offset, xorBlocks(a, chain));
+        storeBlock(out + offset + kSeedBlockSize, xorBlocks(b, first));
+        chain = second;
+    }
+    if (offset < length) {
+        storeBlock(out + offset,
+                   xorBlocks(decryptBlock(loadBlock(ciphertext + offset), keys.data()), chain));
     }
     if (!validPadding(out, length)) {
         std::memset(out, 0, length);

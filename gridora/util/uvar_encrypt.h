@@ -23,6 +23,9 @@ public:
     void SetVar(std::string_view key, const void* bytes, std::size_t length);
     // Stores the characters of text up to its NUL (none for a null pointer).
     void SetVarString(std::string_view key, const char* text);
+    void SetVarString(std::string_view key, const std::string& text) {
+        SetVarString(key, text.c_str());
+    }
     void SetVarInt32(std::string_view key, int32_t value);
 
     // The stored bytes, or an empty string when key is absent.

@@ -49,3 +49,44 @@ TEST(Base64, RoundTripsEveryLengthAndByte) {
         ASSERT_EQ(base64_decode(encoded), bytes) << "length " << length;
     }
 }
+
+namespace {
+
+// The decoding rule spelled out one character at a time.
+std::string referenceDecode(const std::string& text) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const auto value = alphabet.find(c);
+        if (c == '\0' || value == std::string::npos) {
+            break;
+        }
+        bits = (bits << 6) | static_cast<uint32_t>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes.push_back(static_cast<char>(bits >> count));
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// Mostly alphabet text with now and then a character that ends it, including bytes that equal
+// an alphabet character with the top bit set, at every offset of the wide decoding steps.
+TEST(Base64, DecodingMatchesTheRuleWhereverTheTextStops) {
+    std::mt19937 random(3);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr char kStops[] = "=\n \r-_.*@[`{:\x80\xc1\xe1\xb0\xab\xaf\xff";
+    const std::string stops(kStops, sizeof kStops);  // the NUL too
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 80, 'A');
+        for (auto& c : text) {
+            c = random() % 40 == 0 ? stops[random() % stops.size()] : alphabet[random() % 64];
+        }
+        ASSERT_EQ(base64_decode(text), referenceDecode(text)) << text;
+    }
+}

@@ -48,6 +48,9 @@ TEST(UVarEncrypt, BytesReplaceAndEmptyValues) {
     EXPECT_EQ(store.GetVarString("NAME"), "second");
     EXPECT_EQ(store.encodedEntries().size(), 2u);
 
+    store.SetVarString("NAME", std::string("cut\0here", 8));
+    EXPECT_EQ(store.GetVarString("NAME"), "cut") << "a text ends at its NUL";
+
     store.SetVarString("NAME", "");
     EXPECT_EQ(store.GetVarString("NAME"), "");
     EXPECT_EQ(store.GetVarString("ABSENT"), "");
