@@ -246,6 +246,7 @@ Scene* buildScene() {
 
     // A placing animation on a loop and a pulsing stone.
     std::vector<SpriteFrame*> frames;
+    frames.reserve(4);
     for (int i = 0; i < 4; ++i) {
         frames.push_back(SpriteFrame::create("x_00" + std::to_string(i) + ".png"));
     }

@@ -1,6 +1,7 @@
 #include "engine2d/base/AutoreleasePool.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "engine2d/base/Ref.h"
 
@@ -50,10 +51,6 @@ void AutoreleasePool::clear() {
             object->release();
         }
     }
-}
-
-bool AutoreleasePool::contains(const Ref* object) const {
-    return std::find(objects_.begin(), objects_.end(), object) != objects_.end();
 }
 
 }  // namespace engine2d

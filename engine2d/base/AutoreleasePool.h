@@ -21,7 +21,6 @@ public:
     void addObject(Ref* object);
     // Releases every object added so far, including those added by destructors it triggers.
     void clear();
-    bool contains(const Ref* object) const;
     std::size_t size() const { return objects_.size(); }
 
 private:

@@ -21,6 +21,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     }
     listener->node_ = node;
     listener->registered_ = true;
+    dropAllClaims(*listener);
     if (dispatching_ > 0) {
         added_.emplace_back(listener);
     } else {
@@ -34,12 +35,27 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     }
     listener->registered_ = false;
     listener->node_ = nullptr;
+    dropAllClaims(*listener);
     if (dispatching_ == 0) {
         finishDispatch();
     }
 }
 
+void EventDispatcher::dropAllClaims(EventListener& listener) {
+    if (listener.getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
+        static_cast<EventListenerTouchOneByOne&>(listener).claimed_.clear();
+    }
+}
+
 void EventDispatcher::removeEventListenersForTarget(const Node* node) {
+    // Every node asks when it is destroyed; most have no listener.
+    const auto ownedBy = [node](const RefPtr<EventListener>& l) {
+        return l->registered_ && l->node_ == node;
+    };
+    if (std::none_of(listeners_.begin(), listeners_.end(), ownedBy) &&
+        std::none_of(added_.begin(), added_.end(), ownedBy)) {
+        return;
+    }
     // Copies: a listener released here may be the last owner of objects holding others.
     const auto all = listeners_;
     const auto added = added_;
@@ -57,6 +73,7 @@ void EventDispatcher::removeAllEventListeners() {
         for (const auto& listener : *list) {
             listener->registered_ = false;
             listener->node_ = nullptr;
+            dropAllClaims(*listener);
         }
     }
     if (dispatching_ == 0) {
@@ -138,7 +155,7 @@ void EventDispatcher::offerToOneByOne(const std::vector<RefPtr<EventListener>>& 
             if (!listener.onTouchBegan || !listener.onTouchBegan(touch, &event)) {
                 continue;
             }
-            listener.claimed_.push_back(touch);
+            listener.claimed_.emplace_back(touch);
         } else {
             if (!listener.claims(touch)) {
                 continue;
@@ -147,7 +164,7 @@ void EventDispatcher::offerToOneByOne(const std::vector<RefPtr<EventListener>>& 
                                  : code == EventTouch::EventCode::ENDED ? listener.onTouchEnded
                                                                         : listener.onTouchCancelled;
             if (code != EventTouch::EventCode::MOVED) {
-                listener.release(touch);
+                listener.dropClaim(touch);
             }
             if (handler) {
                 handler(touch, &event);
@@ -187,6 +204,10 @@ void EventDispatcher::offerToAllAtOnce(const std::vector<RefPtr<EventListener>>&
 void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Vec2& location) {
     RefPtr<Touch> touch;
     if (code == EventTouch::EventCode::BEGAN) {
+        // A finger that begins again without having ended: its old touch is cancelled first.
+        if (const auto it = touches_.find(id); it != touches_.end()) {
+            dispatchTouch(EventTouch::EventCode::CANCELLED, id, it->second->getLocation());
+        }
         touch = Touch::create(id, location);
         touches_[id] = touch;
     } else {
@@ -202,26 +223,29 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
     if (ends) {
         touches_.erase(id);
     }
-    if (!enabled_) {
-        return;
-    }
-    ++dispatching_;
-    const auto ranked = rankedListeners();
-    EventTouch event(code, {touch.get()});
-    bool swallowed = false;
-    offerToOneByOne(ranked, event, touch.get(), swallowed);
-    if (!swallowed && !event.isStopped()) {
-        offerToAllAtOnce(ranked, event);
+    if (enabled_) {
+        ++dispatching_;
+        const auto ranked = rankedListeners();
+        EventTouch event(code, {touch.get()});
+        bool swallowed = false;
+        offerToOneByOne(ranked, event, touch.get(), swallowed);
+        if (!swallowed && !event.isStopped()) {
+            offerToAllAtOnce(ranked, event);
+        }
+        --dispatching_;
     }
     if (ends) {
-        // No listener keeps a finished touch, also those switched off since it began.
-        for (const auto& listener : listeners_) {
-            if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
-                static_cast<EventListenerTouchOneByOne&>(*listener).release(touch.get());
+        // No listener keeps a finished touch: not one switched off since it began, nor one that
+        // heard nothing because input was off.
+        for (const auto* list : {&listeners_, &added_}) {
+            for (const auto& listener : *list) {
+                if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
+                    static_cast<EventListenerTouchOneByOne&>(*listener).dropClaim(touch.get());
+                }
             }
         }
     }
-    if (--dispatching_ == 0) {
+    if (dispatching_ == 0) {
         finishDispatch();
     }
 }

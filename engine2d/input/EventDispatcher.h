@@ -55,6 +55,7 @@ private:
                          Touch* touch, bool& swallowed);
     void offerToAllAtOnce(const std::vector<RefPtr<EventListener>>& ranked, EventTouch& event);
     void finishDispatch();
+    static void dropAllClaims(EventListener& listener);
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::vector<RefPtr<EventListener>> added_;

@@ -9,11 +9,12 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
 }
 
 bool EventListenerTouchOneByOne::claims(const Touch* touch) const {
-    return std::find(claimed_.begin(), claimed_.end(), touch) != claimed_.end();
+    return std::any_of(claimed_.begin(), claimed_.end(),
+                       [touch](const RefPtr<Touch>& t) { return t.get() == touch; });
 }
 
-void EventListenerTouchOneByOne::release(const Touch* touch) {
-    std::erase(claimed_, touch);
+void EventListenerTouchOneByOne::dropClaim(const Touch* touch) {
+    std::erase_if(claimed_, [touch](const RefPtr<Touch>& t) { return t.get() == touch; });
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "engine2d/base/Ref.h"
+#include "engine2d/base/RefPtr.h"
 #include "engine2d/input/Event.h"
+#include "engine2d/input/Touch.h"
 
 namespace engine2d {
 
 class Node;
-class Touch;
 
 // A receiver of input events, registered with the event dispatcher for a node. It hears events
 // only while it is enabled and its node is running; the node's drawing order decides who hears
@@ -55,10 +56,11 @@ private:
 
     EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
     bool claims(const Touch* touch) const;
-    void release(const Touch* touch);
+    void dropClaim(const Touch* touch);
 
     bool swallowTouches_ = false;
-    std::vector<const Touch*> claimed_;
+    // Held, so that a new touch can never take the address of one claimed before.
+    std::vector<RefPtr<Touch>> claimed_;
 };
 
 // Every touch that no one-by-one listener swallowed.

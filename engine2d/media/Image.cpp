@@ -46,11 +46,6 @@ Image Image::load(const std::string& fullPath) {
     return fullPath.empty() ? Image{} : fromSurface(IMG_Load(fullPath.c_str()));
 }
 
-Image Image::decode(const void* data, std::size_t size) {
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    return rw == nullptr ? Image{} : fromSurface(IMG_Load_RW(rw, 1));
-}
-
 bool Image::savePng(const std::string& fullPath) const {
     if (empty()) {
         return false;

@@ -17,7 +17,6 @@ struct Image {
 
     // Decodes a PNG, WebP or other SDL_image format; empty on failure.
     static Image load(const std::string& fullPath);
-    static Image decode(const void* data, std::size_t size);
     bool savePng(const std::string& fullPath) const;
 };
 

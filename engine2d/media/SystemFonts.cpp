@@ -74,22 +74,23 @@ std::string languageFor(Script script, const std::string& language) {
     }
 }
 
-FontFace matchPattern(FcPattern* pattern) {
+// Takes the pattern.
+FontFace matchPattern(FcConfig* config, FcPattern* pattern) {
     FontFace face;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* found = FcFontMatch(config, pattern, &result);
     FcChar8* file = nullptr;
     int index = 0;
-    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    if (found != nullptr && FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
         face.path = reinterpret_cast<const char*>(file);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) {
+        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) {
             face.index = index;
         }
     }
-    if (match != nullptr) {
-        FcPatternDestroy(match);
+    if (found != nullptr) {
+        FcPatternDestroy(found);
     }
     FcPatternDestroy(pattern);
     return face;
@@ -202,6 +203,12 @@ SystemFonts& SystemFonts::shared() {
     return fonts;
 }
 
+SystemFonts::SystemFonts() : config_(FcInitLoadConfigAndFonts()) {}
+
+SystemFonts::~SystemFonts() {
+    FcConfigDestroy(static_cast<FcConfig*>(config_));
+}
+
 FontFace SystemFonts::faceFor(Script script, const std::string& language,
                               const std::string& family) {
     std::string lang = languageFor(script, language);
@@ -216,7 +223,7 @@ FontFace SystemFonts::faceFor(Script script, const std::string& language,
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     }
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FontFace face = matchPattern(pattern);
+    FontFace face = matchPattern(static_cast<FcConfig*>(config_), pattern);
     cache_.emplace(key, face);
     return face;
 }
@@ -233,7 +240,7 @@ FontFace SystemFonts::faceWith(char32_t c) {
     FcPatternAddCharSet(pattern, FC_CHARSET, charset);
     FcCharSetDestroy(charset);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FontFace face = matchPattern(pattern);
+    FontFace face = matchPattern(static_cast<FcConfig*>(config_), pattern);
     cache_.emplace(key, face);
     return face;
 }

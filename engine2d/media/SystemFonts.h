@@ -49,8 +49,14 @@ public:
     // A font that has a glyph for c, or an empty face when none has.
     FontFace faceWith(char32_t c);
 
+    ~SystemFonts();
+    SystemFonts(const SystemFonts&) = delete;
+    SystemFonts& operator=(const SystemFonts&) = delete;
+
 private:
-    SystemFonts() = default;
+    SystemFonts();
+
+    void* config_;  // FcConfig, owned: the library's default one is never freed
     std::unordered_map<std::string, FontFace> cache_;
 };
 

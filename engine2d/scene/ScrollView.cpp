@@ -24,12 +24,12 @@ constexpr float kSpringRate = 12.0f;
 
 ScrollView* ScrollView::create(const Size& viewSize) {
     auto* view = new ScrollView();
-    return autoreleased(view, view->init(viewSize));
+    return autoreleased(view, view->initWithViewSize(viewSize));
 }
 
 ScrollView::~ScrollView() = default;
 
-bool ScrollView::init(const Size& viewSize) {
+bool ScrollView::initWithViewSize(const Size& viewSize) {
     setContentSize(viewSize);
     container_ = Node::create();
     Node::addChild(container_.get(), 0, INVALID_TAG, "");

@@ -46,7 +46,7 @@ public:
 
 private:
     ScrollView() = default;
-    bool init(const Size& viewSize);
+    bool initWithViewSize(const Size& viewSize);
     bool onTouchBegan(const Vec2& location);
     void onTouchMoved(float dy);
     void onTouchEnded();

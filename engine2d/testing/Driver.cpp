@@ -1,6 +1,8 @@
 #include "engine2d/testing/Driver.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine2d/input/EventDispatcher.h"
 #include "engine2d/render/null/NullRenderer.h"
@@ -28,6 +30,27 @@ void collect(Node* node, const std::function<bool(const Node&)>& predicate,
             return;
         }
         collect(child.get(), predicate, found, firstOnly);
+    }
+}
+
+void describeInto(const Node& node, int depth, std::string& out) {
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += node.getName().empty() ? "-" : node.getName();
+    if (node.getTag() != Node::INVALID_TAG) {
+        out += " #" + std::to_string(node.getTag());
+    }
+    char position[64];
+    std::snprintf(position, sizeof position, " (%g, %g)", node.getPositionX(), node.getPositionY());
+    out += position;
+    if (!node.isVisible()) {
+        out += " hidden";
+    }
+    if (node.getOpacity() != 255) {
+        out += " opacity " + std::to_string(node.getOpacity());
+    }
+    out += '\n';
+    for (const auto& child : node.getChildren()) {
+        describeInto(*child, depth + 1, out);
     }
 }
 
@@ -138,6 +161,17 @@ Node* Driver::findByName(const std::string& name) const {
 
 Node* Driver::findByTag(int tag) const {
     return find([tag](const Node& n) { return n.getTag() == tag; });
+}
+
+std::string Driver::describe(const Node* root) const {
+    if (root == nullptr) {
+        root = director_->getRunningScene();
+    }
+    std::string out;
+    if (root != nullptr) {
+        describeInto(*root, 0, out);
+    }
+    return out;
 }
 
 bool Driver::isVisibleOnScreen(const Node* node) {

@@ -53,6 +53,10 @@ public:
     Node* findByTag(int tag) const;
     // In the running scene, itself and every ancestor visible, displayed opacity above zero.
     static bool isVisibleOnScreen(const Node* node);
+    // The subtree as text for golden comparisons, a line per node in drawing order, indented by
+    // depth: its name (or "-"), "#tag" when it has one, the position, and "hidden" and
+    // "opacity N" where they differ from the defaults. The running scene when `root` is null.
+    std::string describe(const Node* root = nullptr) const;
 
 private:
     Director* director_;

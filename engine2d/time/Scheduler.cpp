@@ -66,8 +66,8 @@ void Scheduler::schedule(SchedulerFunc callback, const void* target, float inter
     addTimer(std::move(timer));
 }
 
-void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval,
-                                 unsigned int repeat, float delay, bool paused) {
+void Scheduler::scheduleSelector(SchedulerFunc callback, SEL_SCHEDULE selector, const Ref* target,
+                                 float interval, unsigned int repeat, float delay, bool paused) {
     if (Timer* existing = findTimer(target, selector, {})) {
         existing->interval = std::max(0.0f, interval);
         return;
@@ -75,7 +75,7 @@ void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Ref* target, float inter
     auto timer = std::make_unique<Timer>();
     timer->target = target;
     timer->selector = selector;
-    timer->callback = [target, selector](float dt) { (target->*selector)(dt); };
+    timer->callback = std::move(callback);
     timer->interval = std::max(0.0f, interval);
     timer->delay = std::max(0.0f, delay);
     timer->repeat = repeat;

@@ -19,16 +19,18 @@ using SchedulerFunc = std::function<void(float)>;
 // Main-thread timers, keyed by target and callback (a member function or a text key), paused and
 // resumed per target.
 //
+// Each update runs the per-frame updates in ascending priority, then the timers in the order they
+// were scheduled.
+//
 // Long frames: a repeating timer fires as many times in one update as its interval fits into the
 // time that has passed, each call receiving the interval as its dt, and keeps the rest for the
-// next frame. The dts a timer sees therefore add up to the real elapsed time, so clocks built on
-// timers stay exact however irregular the frames are; a callback that unschedules its timer stops
-// the remaining catch-up calls. Timers and updates added during an update first run in the next.
+// next frame (timers of interval 0 fire once per frame with the frame's dt). The dts a timer sees
+// therefore add up to the real elapsed time, so clocks built on timers stay exact however irregular
+// the frames are; a callback that unschedules its timer stops the remaining catch-up calls. Timers
+// and updates added during an update first run in the next.
 class Scheduler {
 public:
     static constexpr unsigned int REPEAT_FOREVER = UINT_MAX - 1;
-    // Updates run in ascending priority, then timers in the order they were scheduled.
-    static constexpr int PRIORITY_SYSTEM = INT_MIN;
 
     Scheduler();
     ~Scheduler();
@@ -47,7 +49,9 @@ public:
     template <class T>
     void schedule(void (T::*selector)(float), T* target, float interval, unsigned int repeat,
                   float delay, bool paused) {
-        scheduleSelector(static_cast<SEL_SCHEDULE>(selector), static_cast<Ref*>(target), interval,
+        // Called through the class's own member pointer; the Ref form is only the key.
+        scheduleSelector([target, selector](float dt) { (target->*selector)(dt); },
+                         static_cast<SEL_SCHEDULE>(selector), static_cast<Ref*>(target), interval,
                          repeat, delay, paused);
     }
 
@@ -104,8 +108,8 @@ private:
     struct Timer;
     struct Update;
 
-    void scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat,
-                          float delay, bool paused);
+    void scheduleSelector(SchedulerFunc callback, SEL_SCHEDULE selector, const Ref* target,
+                          float interval, unsigned int repeat, float delay, bool paused);
     void unscheduleSelector(SEL_SCHEDULE selector, const Ref* target);
     bool isSelectorScheduled(SEL_SCHEDULE selector, const Ref* target) const;
     void addTimer(std::unique_ptr<Timer> timer);

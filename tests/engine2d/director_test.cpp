@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine2d/action/ActionInterval.h"
+#include "engine2d/base/AutoreleasePool.h"
 #include "engine2d/input/EventDispatcher.h"
 #include "engine2d/render/null/NullRenderer.h"
 #include "engine2d/scene/Director.h"
@@ -253,6 +254,7 @@ TEST_F(DirectorTest, EachFrameDrainsThePoolAndEndingExitsTheSceneForGood) {
     a->addChild(Counted::create());
     driver.frame();
     EXPECT_EQ(Counted::alive, 1) << "only the node added to the scene is left";
+    EXPECT_EQ(AutoreleasePool::current().size(), 0u);
     driver.director().end();
     driver.frame();
     EXPECT_TRUE(driver.director().hasEnded());

@@ -69,6 +69,26 @@ TEST(DriverTest, VisibleOnScreenNeedsTheWholeChainShownAndSomeOpacity) {
     EXPECT_FALSE(Driver::isVisibleOnScreen(nullptr));
 }
 
+TEST(DriverTest, DescribesASceneAsIndentedTextInDrawingOrder) {
+    Driver driver;
+    Scene* scene = Scene::create();
+    scene->setName("title");
+    driver.runWithScene(scene);
+    Node* panel = Node::create();
+    panel->setPosition(131, 60.5f);
+    panel->setOpacity(0);
+    scene->addChild(panel, 2, "panel");
+    Node* button = Node::create();
+    button->setVisible(false);
+    panel->addChild(button, 0, 4);
+    scene->addChild(Node::create(), 1, "background");
+    EXPECT_EQ(driver.describe(), R"(title (0, 0)
+  background (0, 0)
+  panel (131, 60.5) opacity 0
+    - #4 (0, 0) hidden
+)");
+}
+
 TEST(DriverTest, EachDriverStartsWithAFreshDirector) {
     {
         Driver first;

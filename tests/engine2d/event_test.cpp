@@ -174,6 +174,44 @@ TEST_F(EventTest, AClaimedTouchEndsAtTheListenerEvenIfItWasSwitchedOffMeanwhile)
     EXPECT_TRUE(log.empty()) << "the finished touch is not its any more";
 }
 
+TEST_F(EventTest, ATouchThatEndsWhileInputIsOffIsNoLongerClaimed) {
+    bool claim = true;
+    Node* node = Node::create();
+    scene->addChild(node);
+    // Kept as a member would be, by a retaining pointer to the listener's own type.
+    const RefPtr<EventListenerTouchOneByOne> listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) { return claim; };
+    listener->onTouchMoved = [this](Touch*, Event*) { log.emplace_back("moved"); };
+    listener->onTouchCancelled = [this](Touch*, Event*) { log.emplace_back("cancelled"); };
+    dispatcher().addEventListenerWithSceneGraphPriority(listener.get(), node);
+    driver.press(1, 1);
+    dispatcher().setEnabled(false);
+    driver.release(1, 1);
+    dispatcher().setEnabled(true);
+    claim = false;
+    for (int i = 0; i < 20; ++i) {  // new touches are free to reuse the old one's memory
+        driver.press(2, 2);
+        driver.move(3, 3);
+        driver.release(3, 3);
+    }
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(EventTest, AFingerThatBeginsAgainCancelsItsUnfinishedTouch) {
+    auto* canceller = EventListenerTouchOneByOne::create();
+    canceller->onTouchBegan = [](Touch*, Event*) { return true; };
+    canceller->onTouchCancelled = [this](Touch* t, Event*) {
+        log.push_back("cancelled@" + std::to_string(static_cast<int>(t->getLocation().x)));
+    };
+    Node* top = Node::create();
+    scene->addChild(top, 1);
+    dispatcher().addEventListenerWithSceneGraphPriority(canceller, top);
+    dispatcher().dispatchTouch(EventTouch::EventCode::BEGAN, 0, Vec2(5, 5));
+    dispatcher().dispatchTouch(EventTouch::EventCode::BEGAN, 0, Vec2(9, 9));
+    EXPECT_EQ(log, (Log{"cancelled@5"}));
+    EXPECT_EQ(dispatcher().getActiveTouchCount(), 1u);
+}
+
 TEST_F(EventTest, TheBackKeyReachesEveryKeyboardListenerPressedAndReleasedUnlessStopped) {
     for (const std::string name : {"scene", "popup"}) {
         Node* node = Node::create();

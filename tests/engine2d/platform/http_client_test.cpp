@@ -65,9 +65,10 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len);
-        ::listen(fd_, 8);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        bool ok = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+                  ::listen(fd_, 8) == 0 &&
+                  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+        EXPECT_TRUE(ok) << "no loopback socket";
         port_ = ntohs(addr.sin_port);
     }
     ~SilentListener() { ::close(fd_); }

@@ -17,13 +17,13 @@ TEST(NotificationCenter, PostsReachTheObserversOfTheNameWithTheObject) {
     std::vector<std::string> heard;
     int a = 0, b = 0, c = 0;
     center.addObserver(
-        &a, [&](Ref* o) { heard.push_back(o == picture.get() ? "a:pic" : "a:?"); }, "0");
+        &a, [&](Ref* o) { heard.emplace_back(o == picture.get() ? "a:pic" : "a:?"); }, "0");
     center.addObserver(
-        &a, [&](Ref*) { heard.push_back("a:duplicate"); }, "0");
+        &a, [&](Ref*) { heard.emplace_back("a:duplicate"); }, "0");
     center.addObserver(
-        &b, [&](Ref*) { heard.push_back("b"); }, "1");
+        &b, [&](Ref*) { heard.emplace_back("b"); }, "1");
     center.addObserver(
-        &c, [&](Ref*) { heard.push_back("c:from other"); }, "0", other.get());
+        &c, [&](Ref*) { heard.emplace_back("c:from other"); }, "0", other.get());
 
     center.postNotification("0", picture.get());
     center.postNotification("0", other.get());
@@ -41,15 +41,15 @@ TEST(NotificationCenter, ObserversMayBeRemovedAndAddedDuringAPost) {
     center.addObserver(
         &first,
         [&](Ref*) {
-            heard.push_back("first");
+            heard.emplace_back("first");
             center.removeObserver(&first, "k");
             center.removeObserver(&second, "k");
             center.addObserver(
-                &late, [&](Ref*) { heard.push_back("late"); }, "k");
+                &late, [&](Ref*) { heard.emplace_back("late"); }, "k");
         },
         "k");
     center.addObserver(
-        &second, [&](Ref*) { heard.push_back("second"); }, "k");
+        &second, [&](Ref*) { heard.emplace_back("second"); }, "k");
 
     center.postNotification("k");
     EXPECT_EQ(heard, std::vector<std::string>{"first"});
