@@ -116,6 +116,22 @@ void BM_SpritesSharingAPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_SpritesSharingAPicture)->Unit(benchmark::kMicrosecond);
 
+// The terms panel's column: a wrapped system-font label of a paragraph, 438 wide at size 20.
+void BM_WrappedParagraphLabel(benchmark::State& state) {
+    Director* director = Director::getInstance();
+    const std::string paragraph =
+        "Article 3 (Effect and amendment of the terms) The company may amend these terms within "
+        "the limits of the applicable laws, and announces the amended terms with their effective "
+        "date in the game seven days before they take effect.";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            Label::createWithSystemFont(paragraph, "", 20, Size(state.range(0), 0)));
+        director->mainLoop(0);
+    }
+    Director::destroyInstance();
+}
+BENCHMARK(BM_WrappedParagraphLabel)->Arg(438)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

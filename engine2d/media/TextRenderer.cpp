@@ -134,48 +134,65 @@ struct TextRenderer::Impl {
         return to;
     }
 
+    // Greedy line filling over words: each word (with the spaces after it) is measured once and
+    // lines are summed from those widths; only the lines themselves are measured again, exactly.
     std::vector<Line> wrap(const std::vector<char32_t>& cps, const std::vector<Cluster>& cl,
                            int maxWidth) {
+        const size_t n = cl.size();
+        auto line = [&](size_t from, size_t to) {
+            size_t visibleEnd = trimSpaces(cl, from, to);
+            return Line{from, visibleEnd, width(cps, cl, from, visibleEnd)};
+        };
+        if (n == 0 || maxWidth <= 0) {
+            return {line(0, n)};
+        }
+        std::vector<size_t> words{0};  // where words start; a line may begin there
+        for (size_t k = 1; k < n; ++k) {
+            if (!cl[k].space && (cl[k - 1].space || breaksAnywhere(cl[k].script) ||
+                                 breaksAnywhere(cl[k - 1].script))) {
+                words.push_back(k);
+            }
+        }
+        words.push_back(n);
+        const size_t count = words.size() - 1;
+        std::vector<int> full(count), visible(count);
+        for (size_t w = 0; w < count; ++w) {
+            full[w] = width(cps, cl, words[w], words[w + 1]);
+            visible[w] = width(cps, cl, words[w], trimSpaces(cl, words[w], words[w + 1]));
+        }
+
         std::vector<Line> lines;
         size_t start = 0;
-        const size_t n = cl.size();
-        auto breakBefore = [&](size_t k) {
-            return k == n || (!cl[k].space && (cl[k - 1].space || breaksAnywhere(cl[k].script) ||
-                                               breaksAnywhere(cl[k - 1].script)));
-        };
+        size_t w = 0;  // the word that holds start
         while (start < n) {
-            // The longest run of whole words that fits; the first word even when it does not.
-            size_t end = start;
-            for (size_t k = start + 1; k <= n; ++k) {
-                if (!breakBefore(k)) {
-                    continue;
-                }
-                bool fits =
-                    maxWidth <= 0 || width(cps, cl, start, trimSpaces(cl, start, k)) <= maxWidth;
-                if (!fits && end > start) {
-                    break;
-                }
-                end = k;
-                if (!fits) {
-                    break;
-                }
+            while (words[w + 1] <= start) {
+                ++w;
             }
-            if (maxWidth > 0 && width(cps, cl, start, trimSpaces(cl, start, end)) > maxWidth) {
+            // A line that starts inside a word (after a cut) measures that word's rest.
+            bool whole = start == words[w];
+            int headFull = whole ? full[w] : width(cps, cl, start, words[w + 1]);
+            int headVisible =
+                whole ? visible[w] : width(cps, cl, start, trimSpaces(cl, start, words[w + 1]));
+            size_t end;
+            if (headVisible > maxWidth) {
                 // One word wider than the line: cut it where it stops fitting.
                 end = start + 1;
-                while (end < n && width(cps, cl, start, end + 1) <= maxWidth) {
+                while (end < words[w + 1] && width(cps, cl, start, end + 1) <= maxWidth) {
                     ++end;
                 }
+            } else {
+                int total = headFull;
+                size_t last = w;
+                while (last + 1 < count && total + visible[last + 1] <= maxWidth) {
+                    total += full[++last];
+                }
+                end = words[last + 1];
             }
-            size_t visibleEnd = trimSpaces(cl, start, end);
-            lines.push_back({start, visibleEnd, width(cps, cl, start, visibleEnd)});
+            lines.push_back(line(start, end));
             start = end;
             while (start < n && cl[start].space) {
                 ++start;
             }
-        }
-        if (lines.empty()) {
-            lines.push_back({});
         }
         return lines;
     }

@@ -60,15 +60,17 @@ ZtLayer::ZtLayer()
 ZtLayer::~ZtLayer() {
     // The links to child layers and to the parent layer are not owning: cut them on both sides
     // so neither end is left pointing at a destroyed layer.
-    for (const Entry& entry : childLayers_) {
-        if (entry.layer->parentLayer_ == this) {
-            entry.layer->parentLayer_ = nullptr;
-        }
-    }
-    for (const auto& layer : pendingRemovals_) {
+    auto orphan = [this](ZtLayer* layer) {
         if (layer->parentLayer_ == this) {
             layer->parentLayer_ = nullptr;
+            layer->parentLayerDestroyed_ = true;
         }
+    };
+    for (const Entry& entry : childLayers_) {
+        orphan(entry.layer);
+    }
+    for (const auto& layer : pendingRemovals_) {
+        orphan(layer.get());
     }
     if (parentLayer_ != nullptr) {
         parentLayer_->forgetChildLayer(this);

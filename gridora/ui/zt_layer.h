@@ -61,6 +61,8 @@ public:
 protected:
     ZtLayer();
     bool init() override;
+    // The layer that added this one was destroyed first: the scene is being torn down.
+    bool isParentLayerDestroyed() const { return parentLayerDestroyed_; }
 
     // Input handlers for subclasses; they hear only while the matching switch is on.
     virtual void onTouchesBegan(const std::vector<engine2d::Touch*>& touches,
@@ -91,6 +93,7 @@ private:
     engine2d::RefPtr<engine2d::EventListenerTouchAllAtOnce> touchListener_;
     engine2d::RefPtr<engine2d::EventListenerKeyboard> keyListener_;
     ZtLayer* parentLayer_ = nullptr;
+    bool parentLayerDestroyed_ = false;
     bool active_ = false;
 };
 

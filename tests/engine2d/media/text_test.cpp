@@ -121,6 +121,8 @@ TEST(TextRenderer, WrapsAtTheWidthAndBreaksLines) {
     EXPECT_GE(wrapped.height, 3 * one.height);
     EXPECT_EQ(broken.height, 2 * one.height);
     EXPECT_GT(thai.height, one.height);  // no spaces, still wrapped
+    Image cut = text.render("a unbreakablewordwiderthanthewholeline b", style(80));
+    EXPECT_GE(cut.height, 4 * one.height);  // "a", the word in at least two pieces, "b"
     EXPECT_EQ(text.render("", style()).height, one.height);
 }
 
