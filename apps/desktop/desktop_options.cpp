@@ -12,6 +12,7 @@ const char* const kUsage =
     "  --language CODE      device language (default: from LC_ALL, LC_MESSAGES or LANG)\n"
     "  --country CODE       device country (default: from the same locale)\n"
     "  --software           draw with the software renderer\n"
+    "  --two-players        two players on this device instead of against the computer\n"
     "  --assets DIR         the game's assets folder\n"
     "  --writable DIR       where settings and the save file live\n"
     "  --tap T:X,Y          tap the design point X,Y (480 x 800, origin bottom left) at T s\n"
@@ -124,8 +125,8 @@ bool takesValue(std::string_view flag) {
 std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& options) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
-        if (flag == "--software") {
-            options.softwareRenderer = true;
+        if (flag == "--software" || flag == "--two-players") {
+            (flag == "--software" ? options.softwareRenderer : options.twoPlayers) = true;
             continue;
         }
         if (!takesValue(flag)) {

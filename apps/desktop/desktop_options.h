@@ -22,6 +22,8 @@ struct DesktopOptions {
     std::string assetsFolder;             // the resource root; the built-in one when empty
     std::string writableFolder;           // the settings and save file; the user's when empty
     bool softwareRenderer = false;
+    // The first game is for two players on this device rather than against the computer.
+    bool twoPlayers = false;
     std::vector<ScriptedInput> script;  // sorted by time
     float quitAfter = 0;                // seconds; 0 runs until the game ends
     int readyFd = -1;  // "ready\n" is written here once the first frame is presented

@@ -9,36 +9,25 @@ using Kind = ScriptedInput::Kind;
 
 TEST(DesktopOptions, ReadsEveryFlagAndSortsTheScriptByTime) {
     DesktopOptions o;
-    ASSERT_EQ(parseOptions({"--language",
-                            "ko_KR",
-                            "--country",
-                            "KR",
-                            "--software",
-                            "--tap",
-                            "2.5:240,400.5",
-                            "--back",
-                            "1",
-                            "--background",
-                            "3",
-                            "--foreground",
-                            "4",
-                            "--screenshot",
-                            "out",
-                            "--seconds",
-                            "6",
-                            "--at",
-                            "0.5,2",
-                            "--ready-fd",
-                            "7",
-                            "--writable",
-                            "/tmp/w",
-                            "--assets",
-                            "a/"},
+    ASSERT_EQ(parseOptions({"--language",   "ko_KR",
+                            "--country",    "KR",
+                            "--software",   "--two-players",
+                            "--tap",        "2.5:240,400.5",
+                            "--back",       "1",
+                            "--background", "3",
+                            "--foreground", "4",
+                            "--screenshot", "out",
+                            "--seconds",    "6",
+                            "--at",         "0.5,2",
+                            "--ready-fd",   "7",
+                            "--writable",   "/tmp/w",
+                            "--assets",     "a/"},
                            o),
               "");
     EXPECT_EQ(o.language, "ko_KR");
     EXPECT_EQ(o.country, "KR");
     EXPECT_TRUE(o.softwareRenderer);
+    EXPECT_TRUE(o.twoPlayers);
     EXPECT_EQ(o.screenshotFolder, "out");
     EXPECT_EQ(o.seconds, 6);
     EXPECT_EQ(o.shotTimes, (std::vector<float>{0.5f, 2}));
