@@ -21,6 +21,8 @@ extern char** environ;
 namespace {
 
 constexpr int kReadyFd = 3;
+// Long enough for the first game and its result screen.
+constexpr double kGameSeconds = 12;
 
 struct Child {
     pid_t pid = 0;
@@ -105,6 +107,45 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Taps through the nine cells, a few a second, from the end of the start effect on: every tap
+// on a free cell while the board is open is a move, so games run to their end one after the
+// other. Cell centres in design points, row 0 at the bottom.
+std::vector<std::string> oneGameScript() {
+    constexpr float kXs[] = {85, 240, 395};
+    constexpr float kYs[] = {207, 362, 517};
+    constexpr int kOrder[][2] = {{1, 1}, {0, 0}, {2, 2}, {0, 2}, {2, 0},
+                                 {0, 1}, {1, 0}, {1, 2}, {2, 1}};
+    std::vector<std::string> args;
+    for (int k = 0; k < 32; ++k) {
+        const auto& [row, column] = kOrder[k % 9];
+        args.emplace_back("--tap");
+        args.push_back(std::to_string(2.0 + 0.25 * k) + ":" + std::to_string(kXs[column]) + "," +
+                       std::to_string(kYs[row]));
+    }
+    args.insert(args.end(), {"--quit-after", std::to_string(kGameSeconds)});
+    return args;
+}
+
+void BM_PeakMemoryAfterOneGame(benchmark::State& state) {
+    if (!hasDisplay()) {
+        state.SkipWithError("no display: run under xvfb-run -a");
+        return;
+    }
+    for (auto _ : state) {
+        const std::string writable = freshFolder();
+        const Child child = spawnGame(writable, oneGameScript());
+        if (child.pid == 0 || !waitReady(child)) {
+            state.SkipWithError("the game did not start");
+            break;
+        }
+        const rusage usage = endChild(child, false);
+        state.SetIterationTime(kGameSeconds);
+        state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        std::filesystem::remove_all(writable);
+    }
+}
+BENCHMARK(BM_PeakMemoryAfterOneGame)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
