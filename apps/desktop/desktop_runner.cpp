@@ -192,6 +192,7 @@ bool hasDisplay() {
 
 int runWindow(const DesktopOptions& options) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || !hasDisplay()) {
+        SDL_Quit();
         std::fputs(kNoDisplayMessage, stderr);
         return 1;
     }
