@@ -11,6 +11,13 @@
 #include "engine2d/platform/UserDefault.h"
 #include "engine2d/scene/Director.h"
 
+// The session bus that SDL's video start-up opens keeps its allocations until exit; they are
+// the system library's, not the game's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime names this hook
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace gridora::desktop {
 namespace {
 
