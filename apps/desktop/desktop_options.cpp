@@ -1,0 +1,158 @@
+#include "apps/desktop/desktop_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace gridora::desktop {
+
+const char* const kUsage =
+    "usage: gridora [options]\n"
+    "  --language CODE      device language (default: from LC_ALL, LC_MESSAGES or LANG)\n"
+    "  --country CODE       device country (default: from the same locale)\n"
+    "  --software           draw with the software renderer\n"
+    "  --two-players        two players on this device instead of against the computer\n"
+    "  --assets DIR         the game's assets folder\n"
+    "  --writable DIR       where settings and the save file live\n"
+    "  --tap T:X,Y          tap the design point X,Y (480 x 800, origin bottom left) at T s\n"
+    "  --back T             press the back key at T s\n"
+    "  --background T       send the game to the background at T s\n"
+    "  --foreground T       bring it back at T s\n"
+    "  --quit-after S       end after S seconds\n"
+    "  --screenshot DIR     no window: run the game on the software renderer and write PNGs\n"
+    "  --seconds N          how long the screenshot run lasts (default 3)\n"
+    "  --at T[,T...]        when to take the screenshots (default: every second)\n"
+    "  --ready-fd FD        write a line to FD once the first frame is on screen\n";
+
+namespace {
+
+bool parseFloat(std::string_view text, float& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+bool parseTime(std::string_view text, float& value) {
+    return parseFloat(text, value) && value >= 0;
+}
+
+bool parseTap(std::string_view text, ScriptedInput& input) {
+    const auto colon = text.find(':');
+    const auto comma = text.find(',', colon);
+    if (colon == std::string_view::npos || comma == std::string_view::npos) {
+        return false;
+    }
+    input.kind = ScriptedInput::Kind::Tap;
+    return parseTime(text.substr(0, colon), input.time) &&
+           parseFloat(text.substr(colon + 1, comma - colon - 1), input.point.x) &&
+           parseFloat(text.substr(comma + 1), input.point.y);
+}
+
+bool parseTimes(std::string_view text, std::vector<float>& times) {
+    while (true) {
+        const auto comma = text.find(',');
+        float time = 0;
+        if (!parseTime(text.substr(0, comma), time)) {
+            return false;
+        }
+        times.push_back(time);
+        if (comma == std::string_view::npos) {
+            return true;
+        }
+        text.remove_prefix(comma + 1);
+    }
+}
+
+bool parseFd(std::string_view text, int& fd) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, fd);
+    return !text.empty() && ec == std::errc() && ptr == end && fd >= 0;
+}
+
+// Reads the value of flag into options; false when the value is not valid for it.
+bool readValue(std::string_view flag, const std::string& value, DesktopOptions& options) {
+    using Kind = ScriptedInput::Kind;
+    auto timed = [&](Kind kind) {
+        ScriptedInput input;
+        input.kind = kind;
+        options.script.push_back(input);
+        return parseTime(value, options.script.back().time);
+    };
+    if (flag == "--language") {
+        options.language = value;
+    } else if (flag == "--country") {
+        options.country = value;
+    } else if (flag == "--assets") {
+        options.assetsFolder = value;
+    } else if (flag == "--writable") {
+        options.writableFolder = value;
+    } else if (flag == "--screenshot") {
+        options.screenshotFolder = value;
+    } else if (flag == "--tap") {
+        options.script.emplace_back();
+        return parseTap(value, options.script.back());
+    } else if (flag == "--back") {
+        return timed(Kind::Back);
+    } else if (flag == "--background") {
+        return timed(Kind::Background);
+    } else if (flag == "--foreground") {
+        return timed(Kind::Foreground);
+    } else if (flag == "--quit-after") {
+        return parseTime(value, options.quitAfter) && options.quitAfter > 0;
+    } else if (flag == "--seconds") {
+        return parseTime(value, options.seconds) && options.seconds > 0;
+    } else if (flag == "--at") {
+        return parseTimes(value, options.shotTimes);
+    } else if (flag == "--ready-fd") {
+        return parseFd(value, options.readyFd);
+    } else {
+        return false;
+    }
+    return !value.empty();
+}
+
+bool takesValue(std::string_view flag) {
+    constexpr std::string_view kFlags[] = {
+        "--language", "--country", "--assets",     "--writable",   "--screenshot",
+        "--tap",      "--back",    "--background", "--foreground", "--quit-after",
+        "--seconds",  "--at",      "--ready-fd"};
+    return std::ranges::find(kFlags, flag) != std::end(kFlags);
+}
+
+}  // namespace
+
+std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        if (flag == "--software" || flag == "--two-players") {
+            (flag == "--software" ? options.softwareRenderer : options.twoPlayers) = true;
+            continue;
+        }
+        if (!takesValue(flag)) {
+            return "unknown option " + flag;
+        }
+        if (i + 1 >= args.size()) {
+            return "missing value after " + flag;
+        }
+        if (!readValue(flag, args[++i], options)) {
+            return "bad value for " + flag + ": " + args[i];
+        }
+    }
+    std::ranges::stable_sort(options.script, {}, &ScriptedInput::time);
+    return {};
+}
+
+std::vector<float> screenshotTimes(const DesktopOptions& options) {
+    std::vector<float> times = options.shotTimes;
+    if (times.empty()) {
+        for (float t = 1; t < options.seconds; t += 1) {
+            times.push_back(t);
+        }
+        times.push_back(options.seconds);
+    }
+    std::ranges::sort(times);
+    return times;
+}
+
+}  // namespace gridora::desktop

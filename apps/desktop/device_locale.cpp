@@ -1,0 +1,66 @@
+#include "apps/desktop/device_locale.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace gridora::desktop {
+
+namespace {
+
+std::string lowerCase(std::string_view text) {
+    std::string out(text);
+    std::ranges::transform(out, out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+std::string upperCase(std::string_view text) {
+    std::string out(text);
+    std::ranges::transform(out, out.begin(), [](unsigned char c) { return std::toupper(c); });
+    return out;
+}
+
+bool isLetters(std::string_view text) {
+    return !text.empty() &&
+           std::ranges::all_of(text, [](unsigned char c) { return std::isalpha(c) != 0; });
+}
+
+// Phones still report Indonesian by its old code, and the text tables are named after it.
+std::string phoneLanguageCode(const std::string& language) {
+    return language == "id" ? "in" : language;
+}
+
+}  // namespace
+
+DeviceLocale localeFromName(std::string_view name) {
+    // language[_territory][.codeset][@modifier]
+    name = name.substr(0, name.find_first_of(".@"));
+    const auto separator = name.find_first_of("_-");
+    const std::string_view language = name.substr(0, separator);
+    const std::string_view country =
+        separator == std::string_view::npos ? std::string_view() : name.substr(separator + 1);
+    if (!isLetters(language) || language == "C" || language == "POSIX") {
+        return {};
+    }
+    DeviceLocale locale;
+    locale.language = phoneLanguageCode(lowerCase(language));
+    if (isLetters(country)) {
+        locale.country = upperCase(country);
+        if (locale.language == "zh") {
+            locale.language += "_" + locale.country;
+        }
+    }
+    return locale;
+}
+
+DeviceLocale localeFromEnvironment() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return localeFromName(value);
+        }
+    }
+    return {};
+}
+
+}  // namespace gridora::desktop

@@ -1,0 +1,79 @@
+#include "apps/desktop/desktop_options.h"
+
+#include <gtest/gtest.h>
+
+namespace gridora::desktop {
+namespace {
+
+using Kind = ScriptedInput::Kind;
+
+TEST(DesktopOptions, ReadsEveryFlagAndSortsTheScriptByTime) {
+    DesktopOptions o;
+    ASSERT_EQ(parseOptions({"--language",   "ko_KR",
+                            "--country",    "KR",
+                            "--software",   "--two-players",
+                            "--tap",        "2.5:240,400.5",
+                            "--back",       "1",
+                            "--background", "3",
+                            "--foreground", "4",
+                            "--screenshot", "out",
+                            "--seconds",    "6",
+                            "--at",         "0.5,2",
+                            "--ready-fd",   "7",
+                            "--writable",   "/tmp/w",
+                            "--assets",     "a/"},
+                           o),
+              "");
+    EXPECT_EQ(o.language, "ko_KR");
+    EXPECT_EQ(o.country, "KR");
+    EXPECT_TRUE(o.softwareRenderer);
+    EXPECT_TRUE(o.twoPlayers);
+    EXPECT_EQ(o.screenshotFolder, "out");
+    EXPECT_EQ(o.seconds, 6);
+    EXPECT_EQ(o.shotTimes, (std::vector<float>{0.5f, 2}));
+    EXPECT_EQ(o.readyFd, 7);
+    EXPECT_EQ(o.writableFolder, "/tmp/w");
+    EXPECT_EQ(o.assetsFolder, "a/");
+    ASSERT_EQ(o.script.size(), 4u);
+    EXPECT_EQ(o.script[0].kind, Kind::Back);
+    EXPECT_EQ(o.script[1].kind, Kind::Tap);
+    EXPECT_EQ(o.script[1].time, 2.5f);
+    EXPECT_EQ(o.script[1].point.x, 240);
+    EXPECT_EQ(o.script[1].point.y, 400.5f);
+    EXPECT_EQ(o.script[2].kind, Kind::Background);
+    EXPECT_EQ(o.script[3].kind, Kind::Foreground);
+}
+
+TEST(DesktopOptions, NamesWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{"--fullscreen"}, "unknown option --fullscreen"},
+        {{"--tap"}, "missing value after --tap"},
+        {{"--tap", "1:2"}, "bad value for --tap: 1:2"},
+        {{"--tap", "-1:2,3"}, "bad value for --tap: -1:2,3"},
+        {{"--tap", "1:x,3"}, "bad value for --tap: 1:x,3"},
+        {{"--seconds", "0"}, "bad value for --seconds: 0"},
+        {{"--seconds", "nan"}, "bad value for --seconds: nan"},
+        {{"--at", "1,,2"}, "bad value for --at: 1,,2"},
+        {{"--ready-fd", "-3"}, "bad value for --ready-fd: -3"},
+        {{"--language", ""}, "bad value for --language: "},
+    };
+    for (const Case& c : cases) {
+        DesktopOptions o;
+        EXPECT_EQ(parseOptions(c.args, o), c.problem);
+    }
+}
+
+TEST(DesktopOptions, ScreenshotsDefaultToOneASecondAndTheEnd) {
+    DesktopOptions o;
+    o.seconds = 3.5f;
+    EXPECT_EQ(screenshotTimes(o), (std::vector<float>{1, 2, 3, 3.5f}));
+    o.shotTimes = {2, 0.25f};
+    EXPECT_EQ(screenshotTimes(o), (std::vector<float>{0.25f, 2}));
+}
+
+}  // namespace
+}  // namespace gridora::desktop

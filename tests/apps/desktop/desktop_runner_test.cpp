@@ -1,0 +1,79 @@
+#include "apps/desktop/desktop_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine2d/platform/FileUtils.h"
+#include "engine2d/platform/UserDefault.h"
+#include "engine2d/scene/Director.h"
+
+// The session bus that SDL's video start-up opens keeps its allocations until exit; they are
+// the system library's, not the game's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime names this hook
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace gridora::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The whole desktop game in this process, in a fresh writable folder.
+class DesktopRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/gridora-run-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        folder_ = folder;
+        options_.writableFolder = folder_ + "/writable/";
+        options_.language = "en";
+        fs::create_directories(options_.writableFolder);
+    }
+
+    void TearDown() override {
+        engine2d::UserDefault::destroyInstance();
+        engine2d::FileUtils::destroyInstance();
+        fs::remove_all(folder_);
+    }
+
+    static bool isPng(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        char signature[8] = {};
+        in.read(signature, sizeof signature);
+        return in && std::string(signature, 8) == "\x89PNG\r\n\x1a\n";
+    }
+
+    std::string folder_;
+    DesktopOptions options_;
+};
+
+TEST_F(DesktopRun, ScreenshotRunPlaysTheGameAndWritesEachPicture) {
+    options_.screenshotFolder = folder_ + "/shots";
+    options_.seconds = 2.5F;
+    options_.shotTimes = {0.5F, 2.5F};
+    ASSERT_EQ(runDesktop(options_), 0);
+    EXPECT_TRUE(isPng(folder_ + "/shots/shot-0000.50s.png"));
+    EXPECT_TRUE(isPng(folder_ + "/shots/shot-0002.50s.png"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ + "/shots"), fs::directory_iterator()),
+              2);
+    EXPECT_EQ(engine2d::UserDefault::getInstance()->getIntegerForKey("plcnt"), 1);
+}
+
+TEST_F(DesktopRun, WithoutADisplaySaysSoAndNamesTheScreenshotRun) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", ":4095", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runDesktop(options_), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no display"), std::string::npos) << said;
+    EXPECT_NE(said.find("--screenshot"), std::string::npos) << said;
+}
+
+}  // namespace
+}  // namespace gridora::desktop

@@ -1,0 +1,207 @@
+// The pause overlay, the application going to the background, and the back key.
+
+#include <string>
+
+#include "engine2d/scene/Transition.h"
+#include "gridora/play/p3_pause_layer.h"
+#include "gridora/ui/pop_layer.h"
+#include "tests/e2e/play3_fixture.h"
+
+namespace gridora::e2e {
+namespace {
+
+class Play3PauseTest : public Play3Fixture {
+protected:
+    AppManager& app() const { return *AppManager::sharedAppManager(); }
+
+    bool overlayShown() const {
+        return scene_->getPauseLayer()->getParent() == scene_ && shows("game/bar_continue.png");
+    }
+
+    PopLayer* popup() const {
+        return dynamic_cast<PopLayer*>(driver_->find([](const engine2d::Node& node) {
+            return dynamic_cast<const PopLayer*>(&node) != nullptr;
+        }));
+    }
+
+    std::string text(const char* key) const { return app().getstringDataStr(key); }
+};
+
+TEST_F(Play3PauseTest, PauseHoldsTheGameAndContinueResumesIt) {
+    start(0);
+    untilPlaying();
+    driver_->advance(1.0F);
+    const float elapsed = game().my->elapsed;
+    tapPause();
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(state(), kStatePaused);
+    EXPECT_EQ(game().savedState, kStatePlaying);
+    EXPECT_TRUE(app().holdHostAnswers);
+    driver_->advance(30.0F);
+    EXPECT_EQ(game().my->elapsed, elapsed) << "the clock stands still";
+    EXPECT_EQ(game().turn, game().my->stone);
+    tapNode("game/bar_continue.png");
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(state(), kStatePlaying);
+    EXPECT_FALSE(app().holdHostAnswers);
+    driver_->advance(0.5F);
+    EXPECT_NEAR(game().my->elapsed, elapsed + 0.5F, 0.02F);
+}
+
+TEST_F(Play3PauseTest, PauseDuringTheStartEffectDelaysPlayByItsLength) {
+    start(0);
+    while (state() != kStateStartEffect) {
+        driver_->frame();
+    }
+    driver_->advance(1.0F);
+    tapPause();
+    EXPECT_EQ(game().savedState, kStateStartEffect);
+    driver_->advance(5.0F);
+    tapNode("game/bar_continue.png");
+    EXPECT_EQ(state(), kStateStartEffect);
+    driver_->advance(0.7F);
+    EXPECT_EQ(state(), kStateStartEffect) << "0.8 s of the effect were left";
+    driver_->advance(0.15F);
+    EXPECT_EQ(state(), kStatePlaying);
+}
+
+TEST_F(Play3PauseTest, BackKeyClosesTheOverlayWithoutTheQuitQuestion) {
+    start(0);
+    untilPlaying();
+    tapPause();
+    driver_->backKey();
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(state(), kStatePlaying);
+    EXPECT_EQ(popup(), nullptr);
+}
+
+TEST_F(Play3PauseTest, SoundOffAndOnAgainClicksOnce) {
+    start(0);
+    untilPlaying();
+    tapPause();
+    audio_->clear();
+    tapNode("game/bar_sound_on.png");
+    EXPECT_FALSE(app().getSoundOn());
+    EXPECT_FALSE(app().getMusicOn());
+    EXPECT_TRUE(shows("game/bar_sound_off.png"));
+    EXPECT_FALSE(shows("game/bar_sound_on.png"));
+    tapNode("game/bar_sound_off.png");
+    EXPECT_TRUE(app().getSoundOn());
+    EXPECT_TRUE(app().getMusicOn());
+    EXPECT_TRUE(shows("game/bar_sound_on.png"));
+    EXPECT_EQ(soundsPlayed("btn_click.wav"), 1);
+}
+
+TEST_F(Play3PauseTest, RetryStartsANewRunWithTheFirstMoveTime) {
+    start(0);
+    untilPlaying();
+    scene_->setPoints(40);
+    game().points = 40;
+    tapPause();
+    tapNode("game/bar_retry.png");
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->getMessageLabel()->getString(), text("gameretry"));
+    tapNode("common/button_yes.png");
+    driver_->advance(0.1F);
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(scene_->getPoints(), 0);
+    EXPECT_EQ(scene_->getRound(), 1);
+    untilPlaying();
+    EXPECT_EQ(game().my->limit, 5.0F);
+    EXPECT_EQ(stonesOnBoard(), 0);
+    // The question is gone for good: the next pause shows the overlay alone, and it works.
+    tapPause();
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(popup(), nullptr);
+    tapNode("game/bar_continue.png");
+    EXPECT_EQ(state(), kStatePlaying);
+}
+
+TEST_F(Play3PauseTest, MenuFromTheOverlayAsksAndLeaves) {
+    start(0);
+    untilPlaying();
+    tapPause();
+    tapNode("game/bar_menu.png");
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->getMessageLabel()->getString(), text("gamegiveup"));
+    tapNode("common/button_no.png");
+    driver_->advance(0.1F);
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_TRUE(overlayShown()) << "no keeps the game paused";
+    tapNode("game/bar_menu.png");
+    tapNode("common/button_yes.png");
+    driver_->advance(1.2F);
+    EXPECT_NE(currentScene(), scene_) << "a fresh game takes the place of the menu";
+    EXPECT_EQ(host_->callsOf(host::methods::kShowFullAd).size(), 1U);
+    scene_ = currentScene();
+}
+
+TEST_F(Play3PauseTest, AnInvitationDuringPlayLeavesWithoutTheFullScreenAd) {
+    start(0);
+    untilPlaying();
+    EXPECT_TRUE(app().inPlayScene);
+    scene_->onInvited();
+    driver_->backKey();
+    tapNode("common/button_yes.png");
+    driver_->advance(1.2F);
+    EXPECT_TRUE(host_->callsOf(host::methods::kShowFullAd).empty());
+    scene_ = currentScene();
+    EXPECT_TRUE(app().inPlayScene) << "the fresh game is a play scene again";
+}
+
+TEST_F(Play3PauseTest, GoingToTheBackgroundPausesExceptOnTheFinalResult) {
+    start(0);
+    untilPlaying();
+    scene_->onPause();
+    EXPECT_TRUE(overlayShown());
+    scene_->onResume();
+    EXPECT_TRUE(overlayShown()) << "the overlay waits for the player";
+    tapNode("game/bar_continue.png");
+    EXPECT_EQ(playNothing(), Outcome::Lost);
+    ASSERT_EQ(state(), kStateResultShown);
+    scene_->onPause();
+    EXPECT_FALSE(overlayShown());
+}
+
+TEST_F(Play3PauseTest, BackKeyAsksBeforeLeavingTheGame) {
+    start(0);
+    untilPlaying();
+    host_->clearCalls();
+    driver_->backKey();
+    PopLayer* quit = popup();
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->getMessageLabel()->getString(), text("gamegiveup"));
+    EXPECT_EQ(soundsPlayed("pop_warn.wav"), 1);
+    EXPECT_EQ(host_->callsOf(host::methods::kHideAd).size(), 1U);
+    EXPECT_EQ(host_->callsOf(host::methods::kShowMidAd).size(), 1U);
+    tapNode("common/button_no.png");
+    driver_->advance(0.1F);
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(host_->callsOf(host::methods::kShowAd).size(), 1U);
+    EXPECT_EQ(state(), kStatePlaying);
+
+    driver_->backKey();
+    tapNode("common/button_yes.png");
+    driver_->advance(1.2F);
+    Play3Scene* fresh = currentScene();
+    EXPECT_NE(fresh, scene_);
+    scene_ = fresh;
+    EXPECT_EQ(scene_->getPoints(), 0);
+}
+
+TEST_F(Play3PauseTest, BackKeyWaitsForTheEntryTransition) {
+    start(0);
+    Play3Scene::m_gamemode = 0;
+    driver_->director().replaceScene(engine2d::TransitionFade::create(0.5F, Play3Scene::scene()));
+    driver_->frame();
+    scene_ = currentScene();
+    ASSERT_NE(scene_, nullptr);
+    EXPECT_FALSE(scene_->isActive());
+    driver_->advance(0.6F);
+    EXPECT_TRUE(scene_->isActive());
+    driver_->backKey();
+    EXPECT_NE(popup(), nullptr);
+}
+
+}  // namespace
+}  // namespace gridora::e2e

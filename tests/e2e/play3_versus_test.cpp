@@ -1,0 +1,115 @@
+// Two players on one device: turns with their toasts, results, who opens the next game, and
+// a time-out that passes the turn.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gridora/ui/tiled_sprite.h"
+#include "tests/e2e/play3_fixture.h"
+
+namespace gridora::e2e {
+namespace {
+
+using Moves = std::vector<std::pair<int, int>>;
+
+class Play3VersusTest : public Play3Fixture {
+protected:
+    void SetUp() override {
+        Play3Fixture::SetUp();
+        start(1);
+    }
+
+    std::string turnToast(const char* player) const {
+        return player + AppManager::sharedAppManager()->getstringDataStr("turn") + "\n";
+    }
+
+    int tile(const std::string& name) const {
+        const auto* sprite = dynamic_cast<const TiledSprite*>(named(name));
+        return sprite != nullptr ? sprite->getTileIndex() : -1;
+    }
+
+    // Both players' taps, in turn, each after the last stone's placing animation.
+    void play(const Moves& moves) {
+        untilPlaying();
+        for (const auto& [row, column] : moves) {
+            ASSERT_EQ(state(), kStatePlaying);
+            tapCell(row, column);
+            driver_->advance(0.25F);
+        }
+    }
+
+    // The closing animation, then the result screen.
+    void toResult() {
+        driver_->advance(2.1F);
+        ASSERT_EQ(state(), kStateResultShown);
+    }
+};
+
+TEST_F(Play3VersusTest, TurnsResultsAndWhoOpensTheNextGame) {
+    EXPECT_EQ(game().my->name, "1Player");
+    EXPECT_EQ(game().opp->name, "2Player");
+    EXPECT_TRUE(shows("game/ui_text_1p.png"));
+    EXPECT_EQ(labelText("seconds_my"), "<none>") << "no digits with two players";
+    EXPECT_EQ(game().my->limit, 15.0F);
+
+    // Game 1: the first player (crosses) completes the top row.
+    play({{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}});
+    EXPECT_EQ(toasts(), (std::vector<std::string>{turnToast("1Player"), turnToast("2Player"),
+                                                  turnToast("1Player"), turnToast("2Player"),
+                                                  turnToast("1Player")}));
+    EXPECT_EQ(soundsPlayed("turn_change.wav"), 5);
+    EXPECT_EQ(state(), kStateClosingVersus);
+    toResult();
+    EXPECT_EQ(soundsPlayed("win.wav"), 1);
+    EXPECT_TRUE(shows("banner"));
+    EXPECT_EQ(tile("banner"), 0);
+    EXPECT_EQ(tile("sign"), 0);
+    EXPECT_TRUE(shows("game/share.png"));
+    EXPECT_TRUE(shows("game/bar_menu.png"));
+
+    // Game 2: the first player made the last move, so the second player opens with crosses.
+    host_->clearCalls();
+    tapNode("game/bar_retry.png");
+    untilPlaying();
+    EXPECT_EQ(game().my->stone, kStoneSecond);
+    EXPECT_EQ(toasts().front(), turnToast("2Player"));
+    EXPECT_EQ(tile("mark_my"), 1);
+    EXPECT_EQ(tile("mark_opp"), 0);
+    // Crosses (second player) and noughts fill the board without a line.
+    play({{1, 1}, {0, 0}, {0, 2}, {2, 0}, {1, 0}, {1, 2}, {2, 1}, {0, 1}, {2, 2}});
+    EXPECT_TRUE(game().draw);
+    toResult();
+    EXPECT_FALSE(shows("banner"));
+    EXPECT_EQ(tile("sign"), 2);
+    EXPECT_FALSE(shows("game/share.png"));
+
+    // Game 3: the second player made the last move of the draw; the first player opens.
+    tapNode("game/bar_retry.png");
+    untilPlaying();
+    EXPECT_EQ(game().my->stone, kStoneFirst);
+    // The second player (noughts) wins down the middle column.
+    play({{0, 0}, {0, 1}, {2, 2}, {1, 1}, {2, 0}, {1, 0}, {0, 2}, {2, 1}});
+    EXPECT_FALSE(game().won);
+    toResult();
+    EXPECT_EQ(tile("banner"), 1);
+    EXPECT_EQ(tile("sign"), 0);
+}
+
+TEST_F(Play3VersusTest, TimeOutPassesTheTurnWithoutEndingTheGame) {
+    untilPlaying();
+    host_->clearCalls();
+    driver_->advance(15.05F);
+    EXPECT_EQ(state(), kStatePlaying);
+    EXPECT_EQ(game().turn, kStoneSecond);
+    EXPECT_EQ(game().opp->limit, 15.0F);
+    EXPECT_LT(game().opp->elapsed, 0.2F);
+    EXPECT_EQ(toasts(), std::vector<std::string>{turnToast("2Player")});
+    EXPECT_NE(named("game/timeover.png"), nullptr);
+    EXPECT_EQ(stonesOnBoard(), 0);
+    tapCell(2, 2);
+    EXPECT_EQ(scene_->getEngine()->O_get_point(2, 2), kStoneSecond);
+}
+
+}  // namespace
+}  // namespace gridora::e2e
