@@ -21,6 +21,7 @@
 #include "engine2d/scene/Director.h"
 #include "engine2d/time/Clock.h"
 #include "gridora/app/game_application.h"
+#include "gridora/host/native_entry.h"
 #include "gridora/play/play3_scene.h"
 
 namespace gridora::desktop {
@@ -99,7 +100,8 @@ public:
     void handle(const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT:
-                Director::getInstance()->end();
+                // Closing the window ends the game as the phone's shell ends it.
+                host::nativeGoEnd();
                 break;
             case SDL_WINDOWEVENT:
                 handleWindow(event.window);
@@ -224,7 +226,7 @@ int runWindow(const DesktopOptions& options) {
         const float elapsed = static_cast<float>(SDL_GetTicks64() - start) / 1000.0f;
         script.playUntil(elapsed, *app);
         if (options.quitAfter > 0 && elapsed >= options.quitAfter) {
-            director->end();
+            host::nativeGoEnd();
         }
         director->mainLoop();
         if (!presented && director->getTotalFrames() > 0) {
