@@ -6,7 +6,10 @@
 
 namespace engine2d {
 
-Ref::~Ref() = default;
+Ref::~Ref() {
+    // 0 after the last release, 1 when a factory drops an object whose init failed.
+    assert(referenceCount_ <= 1 && "deleted while others still hold it");
+}
 
 void Ref::retain() {
     assert(referenceCount_ > 0 && "retain of a released object");

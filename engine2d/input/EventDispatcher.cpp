@@ -151,6 +151,8 @@ void EventDispatcher::offerToOneByOne(const std::vector<RefPtr<EventListener>>& 
             continue;
         }
         auto& listener = static_cast<EventListenerTouchOneByOne&>(*base);
+        // A handler may remove its own node; it stays alive until the handler returns.
+        const RefPtr<Node> keep = listener.node_;
         if (code == EventTouch::EventCode::BEGAN) {
             if (!listener.onTouchBegan || !listener.onTouchBegan(touch, &event)) {
                 continue;
@@ -187,6 +189,7 @@ void EventDispatcher::offerToAllAtOnce(const std::vector<RefPtr<EventListener>>&
             continue;
         }
         auto& listener = static_cast<EventListenerTouchAllAtOnce&>(*base);
+        const RefPtr<Node> keep = listener.node_;
         const auto handler =
             event.getEventCode() == EventTouch::EventCode::BEGAN   ? listener.onTouchesBegan
             : event.getEventCode() == EventTouch::EventCode::MOVED ? listener.onTouchesMoved
@@ -262,6 +265,7 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
             continue;
         }
         auto& listener = static_cast<EventListenerKeyboard&>(*base);
+        const RefPtr<Node> keep = listener.node_;
         const auto handler = pressed ? listener.onKeyPressed : listener.onKeyReleased;
         if (handler) {
             handler(key, &event);

@@ -13,8 +13,8 @@ namespace engine2d {
 
 // A decoded picture that nodes draw. It keeps its pixels and makes its renderer texture on first
 // use, so pictures can be loaded before a renderer exists (and headless, with none at all). A
-// texture belongs to the first renderer that draws it; release textures (TextureCache included)
-// before that renderer goes.
+// texture belongs to the first renderer that draws it: before that renderer is replaced or
+// destroyed, release the nodes that show pictures and destroy the TextureCache.
 class Texture : public Ref {
 public:
     static Texture* createWithImage(Image image);

@@ -97,9 +97,13 @@ void UserDefault::close() {
 void UserDefault::moveAsideAndReopen(const std::string& reason) {
     close();
     std::string aside = path_ + ".corrupt-" + std::to_string(std::time(nullptr));
-    std::fprintf(stderr, "settings: %s is unusable (%s); moved to %s, starting with defaults\n",
-                 path_.c_str(), reason.c_str(), aside.c_str());
-    std::rename(path_.c_str(), aside.c_str());
+    if (std::rename(path_.c_str(), aside.c_str()) == 0) {
+        std::fprintf(stderr, "settings: %s is unusable (%s); moved to %s, starting with defaults\n",
+                     path_.c_str(), reason.c_str(), aside.c_str());
+    } else {
+        std::fprintf(stderr, "settings: %s is unusable (%s); starting with defaults\n",
+                     path_.c_str(), reason.c_str());
+    }
     for (const char* suffix : {"-wal", "-shm"}) {
         std::rename((path_ + suffix).c_str(), (aside + suffix).c_str());
     }

@@ -106,6 +106,10 @@ void Director::mainLoop(float dt) {
         AutoreleasePool::current().clear();
         return;
     }
+    // A host's clock glitch (negative or not a number) must not run time backwards.
+    if (!(dt > 0)) {
+        dt = 0;
+    }
     scheduler_->drainMainThreadQueue();
     deltaTime_ = paused_ ? 0.0f : dt;
     if (!paused_) {

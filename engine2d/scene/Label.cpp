@@ -15,7 +15,7 @@ namespace engine2d {
 
 struct Label::FontData {
     BMFont font;
-    std::vector<RefPtr<Texture>> pages;
+    std::string folder;  // of the .fnt file, where its pictures are
 };
 
 namespace {
@@ -25,8 +25,8 @@ std::string& defaultLanguage() {
     return language;
 }
 
-// Parsed bitmap fonts by resolved path, shared by their labels; never freed, like the pictures
-// of a running game.
+// Parsed bitmap fonts by resolved path, shared by their labels; never freed. Their pictures are
+// in the TextureCache like any other.
 std::unordered_map<std::string, std::unique_ptr<Label::FontData>>& fontCache() {
     static auto* cache = new std::unordered_map<std::string, std::unique_ptr<Label::FontData>>();
     return *cache;
@@ -69,22 +69,24 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
     if (it == cache.end()) {
         auto data = std::make_unique<FontData>();
         data->font = BMFont::parse(FileUtils::getInstance()->getStringFromFile(path));
-        std::string folder = path.substr(0, path.rfind('/') + 1);
-        for (const std::string& page : data->font.pages) {
-            Texture* texture = TextureCache::getInstance()->addImage(folder + page);
-            if (texture == nullptr) {
-                data->font = BMFont();
-                break;
-            }
-            data->pages.emplace_back(texture);
-        }
+        data->folder = path.substr(0, path.rfind('/') + 1);
         it = cache.emplace(path, std::move(data)).first;
     }
-    if (it->second->font.empty()) {
+    const FontData& data = *it->second;
+    if (data.font.empty()) {
         return nullptr;
     }
+    std::vector<RefPtr<Texture>> pages;
+    for (const std::string& page : data.font.pages) {
+        Texture* texture = TextureCache::getInstance()->addImage(data.folder + page);
+        if (texture == nullptr) {
+            return nullptr;
+        }
+        pages.emplace_back(texture);
+    }
     auto* label = new Label();
-    label->bmFont_ = it->second.get();
+    label->bmFont_ = &data;
+    label->pages_ = std::move(pages);
     label->text_ = text;
     label->hAlignment_ = hAlignment;
     label->relayout();
@@ -207,7 +209,7 @@ void Label::layoutBMFont() {
             Rect local(offset + p.x + static_cast<float>(g.xOffset),
                        top - static_cast<float>(g.height), static_cast<float>(g.width),
                        static_cast<float>(g.height));
-            glyphs_.push_back({bmFont_->pages[static_cast<size_t>(g.page)].get(), source, local});
+            glyphs_.push_back({static_cast<size_t>(g.page), source, local});
         }
     }
     setContentSize(box);
@@ -228,6 +230,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
             return;
         }
         quad.texture = textTexture_->handleFor(renderer);
+        if (!quad.texture) {
+            return;
+        }
         quad.source = Rect(0, 0, static_cast<float>(textTexture_->getPixelsWide()),
                            static_cast<float>(textTexture_->getPixelsHigh()));
         quad.local = textRect_;
@@ -235,7 +240,10 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
         return;
     }
     for (const Glyph& glyph : glyphs_) {
-        quad.texture = glyph.page->handleFor(renderer);
+        quad.texture = pages_[glyph.page]->handleFor(renderer);
+        if (!quad.texture) {
+            return;
+        }
         quad.source = glyph.source;
         quad.local = glyph.local;
         renderer.drawQuad(quad);

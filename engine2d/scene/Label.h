@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ public:
 
 private:
     struct Glyph {
-        Texture* page;
+        std::size_t page;
         Rect source;
         Rect local;
     };
@@ -81,6 +82,7 @@ private:
     Rect textRect_;                // where it sits in the content box
 
     const FontData* bmFont_ = nullptr;  // bitmap font, shared by every label that uses it
+    std::vector<RefPtr<Texture>> pages_;
     std::vector<Glyph> glyphs_;
 };
 

@@ -87,6 +87,8 @@ void Node::detachChild(Node* child, bool cleanup) {
     const auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) {
         child->parent_ = nullptr;
+        child->refreshDisplayedOpacity(255);
+        child->refreshDisplayedColor(Color3B::WHITE);
         children_.erase(it);
     }
 }
@@ -285,17 +287,22 @@ Color3B Node::parentColorForChildren() const {
     return cascadeColor_ ? displayedColor_ : Color3B::WHITE;
 }
 
+// Children follow only where this node cascades: elsewhere their displayed values are their own.
 void Node::refreshDisplayedOpacity(std::uint8_t parentOpacity) {
     displayedOpacity_ = multiply(opacity_, parentOpacity);
-    for (const auto& child : children_) {
-        child->refreshDisplayedOpacity(parentOpacityForChildren());
+    if (cascadeOpacity_) {
+        for (const auto& child : children_) {
+            child->refreshDisplayedOpacity(displayedOpacity_);
+        }
     }
 }
 
 void Node::refreshDisplayedColor(const Color3B& parentColor) {
     displayedColor_ = multiply(color_, parentColor);
-    for (const auto& child : children_) {
-        child->refreshDisplayedColor(parentColorForChildren());
+    if (cascadeColor_) {
+        for (const auto& child : children_) {
+            child->refreshDisplayedColor(displayedColor_);
+        }
     }
 }
 
@@ -311,12 +318,16 @@ void Node::setColor(const Color3B& color) {
 
 void Node::setCascadeOpacityEnabled(bool enabled) {
     cascadeOpacity_ = enabled;
-    refreshDisplayedOpacity(parent_ != nullptr ? parent_->parentOpacityForChildren() : 255);
+    for (const auto& child : children_) {
+        child->refreshDisplayedOpacity(parentOpacityForChildren());
+    }
 }
 
 void Node::setCascadeColorEnabled(bool enabled) {
     cascadeColor_ = enabled;
-    refreshDisplayedColor(parent_ != nullptr ? parent_->parentColorForChildren() : Color3B::WHITE);
+    for (const auto& child : children_) {
+        child->refreshDisplayedColor(parentColorForChildren());
+    }
 }
 
 // --- life cycle -------------------------------------------------------------------------------
@@ -397,8 +408,12 @@ void Node::draw(Renderer& /*renderer*/, const AffineTransform& /*nodeToWorld*/) 
 void Node::update(float /*dt*/) {}
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    scheduler_->scheduleUpdate([this](float dt) { update(dt); }, Scheduler::targetKey(this),
-                               priority, paused_);
+    scheduler_->scheduleUpdate(
+        [this](float dt) {
+            const RefPtr<Node> keep(this);
+            update(dt);
+        },
+        Scheduler::targetKey(this), priority, paused_);
 }
 
 void Node::unscheduleUpdate() {
@@ -407,8 +422,13 @@ void Node::unscheduleUpdate() {
 
 void Node::schedule(SchedulerFunc callback, float interval, unsigned int repeat, float delay,
                     const std::string& key) {
-    scheduler_->schedule(std::move(callback), Scheduler::targetKey(this), interval, repeat, delay,
-                         paused_, key);
+    // The node stays alive while its callback runs, even if the callback drops its last owner.
+    scheduler_->schedule(
+        [this, callback = std::move(callback)](float dt) {
+            const RefPtr<Node> keep(this);
+            callback(dt);
+        },
+        Scheduler::targetKey(this), interval, repeat, delay, paused_, key);
 }
 
 void Node::unschedule(const std::string& key) {

@@ -206,10 +206,7 @@ void ParticleSystem::update(float dt) {
         ++i;
     }
     if (!active_ && particles_.empty() && autoRemoveOnFinish_ && getParent() != nullptr) {
-        // Kept alive to the end of the frame: the scheduler is still calling this object.
-        retain();
-        autorelease();
-        removeFromParentAndCleanup(true);
+        removeFromParentAndCleanup(true);  // the frame update holds this node until it returns
     }
 }
 
@@ -221,6 +218,9 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
     QuadCommand quad;
     if (texture_) {
         quad.texture = texture_->handleFor(renderer);
+        if (!quad.texture) {
+            return;
+        }
         quad.source = Rect(0, 0, static_cast<float>(texture_->getPixelsWide()),
                            static_cast<float>(texture_->getPixelsHigh()));
     }

@@ -55,6 +55,9 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) 
                               capInsets_.size.height, size.height);
     QuadCommand quad;
     quad.texture = texture_->handleFor(renderer);
+    if (!quad.texture) {
+        return;
+    }
     quad.transform = nodeToWorld;
     quad.color = Color4B(getDisplayedColor(), getDisplayedOpacity());
     for (int row = 0; row < 3; ++row) {

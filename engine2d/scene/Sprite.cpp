@@ -99,6 +99,9 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     }
     QuadCommand quad;
     quad.texture = texture_->handleFor(renderer);
+    if (!quad.texture) {
+        return;  // the renderer refused the picture; an untextured quad would be a filled box
+    }
     quad.source = textureRect_;
     quad.local = Rect(Vec2(), size);
     quad.transform = transform;

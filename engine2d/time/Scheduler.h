@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine2d/base/Ref.h"
+#include "engine2d/base/RefPtr.h"
 
 namespace engine2d {
 
@@ -49,10 +50,15 @@ public:
     template <class T>
     void schedule(void (T::*selector)(float), T* target, float interval, unsigned int repeat,
                   float delay, bool paused) {
-        // Called through the class's own member pointer; the Ref form is only the key.
-        scheduleSelector([target, selector](float dt) { (target->*selector)(dt); },
-                         static_cast<SEL_SCHEDULE>(selector), static_cast<Ref*>(target), interval,
-                         repeat, delay, paused);
+        // Called through the class's own member pointer; the Ref form is only the key. The target
+        // stays alive while its callback runs, even if the callback drops its last owner.
+        scheduleSelector(
+            [target, selector](float dt) {
+                const RefPtr<T> keep(target);
+                (target->*selector)(dt);
+            },
+            static_cast<SEL_SCHEDULE>(selector), static_cast<Ref*>(target), interval, repeat, delay,
+            paused);
     }
 
     void unschedule(const std::string& key, const void* target);

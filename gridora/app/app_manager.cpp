@@ -160,6 +160,8 @@ AppManager::AppManager()
                 .saveRecord = [this] { saveSaveData(); }}),
       achievements_(saveData_, myInfo, [this](int index) { setAchivRegistered(index, true); }),
       alive_(std::make_shared<AppManager*>(this)) {
+    // Made before any manager, the queue also outlives one that a static object releases.
+    service::hostAnswerQueue();
     // The library's own files live where the engine keeps its writable files.
     ztutils::setWritablePath(FileUtils::getInstance()->getWritablePath());
 

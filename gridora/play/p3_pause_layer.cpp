@@ -98,6 +98,18 @@ void P3_PauseLayer::askOwner(const char* textKey, void (P3_PauseLayer::*yes)()) 
         ->setName("common/button_no.png");
     popup->getPanel()->setPosition(240, 200);
     addLayer(popup, true, kPopupZ);
+    m_question = popup;
+}
+
+void P3_PauseLayer::dropQuestion() {
+    if (m_question == nullptr) {
+        return;
+    }
+    // The question is still running its own yes button: it lives to the end of the frame.
+    m_question->retain();
+    m_question->autorelease();
+    removeLayer(m_question);
+    m_question = nullptr;
 }
 
 bool P3_PauseLayer::OnClick_Menu(TouchSprite* /*sender*/, engine2d::Touch* /*touch*/,
@@ -113,6 +125,7 @@ bool P3_PauseLayer::OnClick_Menu(TouchSprite* /*sender*/, engine2d::Touch* /*tou
 }
 
 void P3_PauseLayer::quitToMenu() {
+    m_question = nullptr;
     m_owner->OnClick_Quit_End();
 }
 
@@ -145,6 +158,7 @@ void P3_PauseLayer::gameRetry() {
 }
 
 void P3_PauseLayer::popCancel() {
+    m_question = nullptr;
     hideMidAd();
     showAd(0);
 }
@@ -162,6 +176,7 @@ bool P3_PauseLayer::OnClick_Continue(TouchSprite* /*sender*/, engine2d::Touch* /
 }
 
 void P3_PauseLayer::OnClick_Hide_End() {
+    dropQuestion();
     // The owner's resume takes the overlay off its layer stack.
     m_owner->setPaues(false);
 }

@@ -44,6 +44,8 @@ private:
     void showSoundButton();
     void askOwner(const char* textKey, void (P3_PauseLayer::*yes)());
     void quitToMenu();
+    // Takes the open question off at once, so that it is not there when the overlay comes back.
+    void dropQuestion();
 
     TouchSprite* m_soundOn = nullptr;
     TouchSprite* m_soundOff = nullptr;
@@ -51,6 +53,8 @@ private:
     TouchSprite* m_retry = nullptr;
     TouchSprite* m_continue = nullptr;
     Play3Scene* m_owner = nullptr;
+    // The open question, a child layer of the overlay; none when it has closed.
+    ZtLayer* m_question = nullptr;
 };
 
 }  // namespace gridora

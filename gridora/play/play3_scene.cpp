@@ -608,6 +608,9 @@ void Play3Scene::OnClick_Quit_Cancel() {
 
 void Play3Scene::onEnter() {
     ZtLayer::onEnter();
+    // Again here: a play scene that this one replaces clears the flag when its exit begins,
+    // which comes after this scene was made.
+    app().inPlayScene = true;
     // The back key waits for the end of the entering transition.
     setActive(false);
 }

@@ -109,6 +109,12 @@ TEST_F(Play3PauseTest, RetryStartsANewRunWithTheFirstMoveTime) {
     untilPlaying();
     EXPECT_EQ(game().my->limit, 5.0F);
     EXPECT_EQ(stonesOnBoard(), 0);
+    // The question is gone for good: the next pause shows the overlay alone, and it works.
+    tapPause();
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(popup(), nullptr);
+    tapNode("game/bar_continue.png");
+    EXPECT_EQ(state(), kStatePlaying);
 }
 
 TEST_F(Play3PauseTest, MenuFromTheOverlayAsksAndLeaves) {
@@ -128,6 +134,19 @@ TEST_F(Play3PauseTest, MenuFromTheOverlayAsksAndLeaves) {
     EXPECT_NE(currentScene(), scene_) << "a fresh game takes the place of the menu";
     EXPECT_EQ(host_->callsOf(host::methods::kShowFullAd).size(), 1U);
     scene_ = currentScene();
+}
+
+TEST_F(Play3PauseTest, AnInvitationDuringPlayLeavesWithoutTheFullScreenAd) {
+    start(0);
+    untilPlaying();
+    EXPECT_TRUE(app().inPlayScene);
+    scene_->onInvited();
+    driver_->backKey();
+    tapNode("common/button_yes.png");
+    driver_->advance(1.2F);
+    EXPECT_TRUE(host_->callsOf(host::methods::kShowFullAd).empty());
+    scene_ = currentScene();
+    EXPECT_TRUE(app().inPlayScene) << "the fresh game is a play scene again";
 }
 
 TEST_F(Play3PauseTest, GoingToTheBackgroundPausesExceptOnTheFinalResult) {

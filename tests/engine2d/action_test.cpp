@@ -82,6 +82,37 @@ TEST_F(ActionTest, ASequenceCrossedInOneLongFrameRunsEveryStepInOrder) {
     EXPECT_EQ(node->getPositionX(), 480);
 }
 
+TEST(ActionFrames, TheOutcomeDoesNotDependOnHowTimeIsCutIntoFrames) {
+    // The same 3 s of a composite action, as steady frames, as ragged ones and as one frame.
+    const std::vector<std::vector<float>> patterns = {
+        std::vector<float>(180, 1.0f / 60), {0.7f, 0.01f, 1.29f, 0.5f, 0.5f}, {3.0f}};
+    std::vector<std::string> outcomes;
+    for (const auto& frames : patterns) {
+        Driver driver;
+        Scene* scene = Scene::create();
+        driver.runWithScene(scene);
+        Node* node = Node::create();
+        scene->addChild(node);
+        int calls = 0;
+        node->runAction(Sequence::create(
+            Repeat::create(Sequence::create(MoveBy::create(0.25f, Vec2(10, 0)),
+                                            CallFunc::create([&] { ++calls; })),
+                           3),
+            Spawn::create(FadeTo::create(0.5f, 100), RotateBy::create(1, 90)),
+            DelayTime::create(0.2f), CallFunc::create([&] { calls += 100; }), nullptr));
+        for (const float dt : frames) {
+            driver.frame(dt);
+        }
+        outcomes.push_back(std::to_string(calls) + " x=" + std::to_string(node->getPositionX()) +
+                           " a=" + std::to_string(node->getOpacity()) +
+                           " r=" + std::to_string(node->getRotation()) +
+                           " running=" + std::to_string(node->getNumberOfRunningActions()));
+    }
+    EXPECT_EQ(outcomes[0], "103 x=30.000000 a=100 r=90.000000 running=0");
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+    EXPECT_EQ(outcomes[2], outcomes[0]);
+}
+
 TEST_F(ActionTest, SequenceTimingMatchesTheSumOfItsSteps) {
     bool done = false;
     node->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(240, 0)), DelayTime::create(0.1f),

@@ -86,6 +86,17 @@ TEST_F(RefCounting, ReleasingWhatThePoolStillHoldsStopsADebugBuild) {
         },
         "autorelease pool still holds");
 }
+
+TEST_F(RefCounting, DeletingAnObjectOthersStillHoldStopsADebugBuild) {
+    EXPECT_DEATH(
+        {
+            AutoreleasePool pool;
+            Probe* probe = Probe::create();
+            probe->retain();
+            delete probe;
+        },
+        "still hold");
+}
 #endif
 
 TEST(AffineTransformTest, RotationIsClockwiseAndInverseUndoesAChain) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine2d/action/ActionInstant.h"
 #include "engine2d/action/ActionInterval.h"
 #include "engine2d/base/AutoreleasePool.h"
 #include "engine2d/input/EventDispatcher.h"
@@ -181,6 +183,41 @@ TEST_F(DirectorTest, ATransitionToTheRunningSceneIsRefused) {
     EXPECT_EQ(TransitionFade::create(0.5f, a), nullptr);
 }
 
+// A layer that logs its frame update and its drawing.
+class FrameOrderLayer : public Layer {
+public:
+    static FrameOrderLayer* create(Log* log) {
+        auto* layer = new FrameOrderLayer(log);
+        return autoreleased(layer, layer->init());
+    }
+    void update(float /*dt*/) override { log_->emplace_back("update"); }
+    void draw(Renderer& /*renderer*/, const AffineTransform& /*nodeToWorld*/) override {
+        log_->emplace_back("draw");
+    }
+
+private:
+    explicit FrameOrderLayer(Log* log) : log_(log) {}
+    Log* log_;
+};
+
+TEST_F(DirectorTest, AFrameRunsQueueActionsUpdatesTimersSceneChangeThenDraws) {
+    Scene* s = Scene::create();
+    auto* layer = FrameOrderLayer::create(&log);
+    s->addChild(layer);
+    driver.runWithScene(s);
+    log.clear();
+    layer->scheduleUpdate();
+    layer->schedule([this](float) { log.emplace_back("timer"); }, 0, "t");
+    layer->runAction(Sequence::create(CallFunc::create([this] { log.emplace_back("action"); })));
+    driver.director().runOnMainThread([this] {
+        log.emplace_back("queued");
+        driver.director().replaceScene(scene("next"));
+    });
+    driver.frame();
+    EXPECT_EQ(log, (Log{"queued", "action", "update", "timer", "next.enter", "next.enterDone"}))
+        << "the new scene is drawn, not the old one";
+}
+
 TEST_F(DirectorTest, AButtonMayReplaceItsOwnScene) {
     Scene* first = Scene::create();
     driver.runWithScene(first);
@@ -219,6 +256,17 @@ TEST_F(DirectorTest, PausingStopsTimersAndActionsButKeepsDrawingAndNotCountsTheP
     driver.director().startAnimation();
     driver.advance(1);
     EXPECT_NEAR(seen, 3.0, 1e-4);
+}
+
+TEST_F(DirectorTest, AFrameTimeThatIsNegativeOrNotANumberCountsAsZero) {
+    Scene* s = Scene::create();
+    driver.runWithScene(s);
+    double seen = 0;
+    s->schedule([&](float dt) { seen += dt; }, 0.1f, "clock");
+    driver.director().mainLoop(-5.0f);
+    driver.director().mainLoop(std::numeric_limits<float>::quiet_NaN());
+    driver.director().mainLoop(0.1f);
+    EXPECT_NEAR(seen, 0.1, 1e-6);
 }
 
 TEST_F(DirectorTest, WorkFromAnotherThreadRunsOnTheNextFrame) {

@@ -146,17 +146,18 @@ TEST_F(EventTest, AListenerRemovedDuringDispatchIsSkippedAndOneAddedWaitsForTheN
     EXPECT_EQ(dispatcher().getListenerCount(), 1u);
 }
 
-TEST_F(EventTest, ANodeDestroyedInsideItsOwnHandlerTakesItsListenerAlong) {
+TEST_F(EventTest, ANodeRemovedInsideItsOwnHandlerLivesUntilItReturnsAndTakesItsListener) {
     Node* node = Node::create();
     scene->addChild(node);
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [node](Touch*, Event*) {
-        node->removeFromParent();
+        node->removeFromParent();  // the scene held the only reference
+        node->setName("still alive");
         return true;
     };
     dispatcher().addEventListenerWithSceneGraphPriority(listener, node);
+    driver.frame();  // the pool lets go of its reference
     driver.press(1, 1);
-    driver.frame();  // the pool lets the node go
     driver.release(1, 1);
     EXPECT_EQ(dispatcher().getListenerCount(), 0u);
     EXPECT_EQ(dispatcher().getActiveTouchCount(), 0u);

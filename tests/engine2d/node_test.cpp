@@ -109,6 +109,12 @@ TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhereTheParentAllowsIt) {
     Node* late = Node::create();
     child->addChild(late);
     EXPECT_EQ(late->getDisplayedOpacity(), 64) << "a child added later inherits at once";
+    const RefPtr<Node> keep = late;
+    late->removeFromParent();
+    EXPECT_EQ(late->getDisplayedOpacity(), 255) << "and a removed one is on its own again";
+
+    child->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(grandchild->getDisplayedOpacity(), 255) << "switching off gives children back";
 
     parent->setCascadeColorEnabled(true);
     parent->setColor(Color3B(255, 0, 128));
@@ -301,6 +307,21 @@ TEST_F(NodeTest, MemberFunctionTimersWorkThroughAnyBaseAndStopWithPause) {
     driver.advance(0.8f);
     EXPECT_EQ(layer->phases, 1);
     EXPECT_FALSE(layer->isScheduled(&ListeningLayer::phase));
+}
+
+TEST_F(NodeTest, ATimerThatRemovesItsOwnNodeMayUseItUntilItReturns) {
+    ListeningLayer* layer = ListeningLayer::create();
+    scene->addChild(layer);
+    driver.frame();  // the pool lets go of its reference
+    layer->schedule(
+        [layer](float) {
+            layer->removeFromParent();  // the scene held the only reference
+            layer->messages = 1;        // still alive here
+        },
+        0, "leave");
+    layer->scheduleOnce(&ListeningLayer::phase, 0);
+    driver.frame();
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
 }  // namespace

@@ -69,6 +69,25 @@ TEST(SchedulerTimers, OneLongFrameCatchesUpAndTheDtsAddUpToTheElapsedTime) {
     EXPECT_EQ(t.ticks, 11);
 }
 
+TEST(SchedulerTimers, CallCountsDoNotDependOnHowTimeIsCutIntoFrames) {
+    const std::vector<std::vector<float>> patterns = {
+        std::vector<float>(600, kFrame), {0.05f, 3.0f, 0.001f, 6.949f}, {10.0f}};
+    for (const auto& frames : patterns) {
+        Scheduler s;
+        Target poll, once, limited;
+        s.schedule(&Target::tick, &poll, 0.1f, Scheduler::REPEAT_FOREVER, 0, false);
+        s.schedule(&Target::once, &once, 0, 0, 1.8f, false);
+        s.schedule(&Target::tick, &limited, 0.5f, 4, 1.0f, false);
+        for (const float dt : frames) {
+            s.update(dt);
+        }
+        EXPECT_EQ(poll.ticks, 100) << frames.size() << " frames";
+        EXPECT_NEAR(poll.seen, 10.0, 1e-4);
+        EXPECT_EQ(once.onceCalls, 1);
+        EXPECT_EQ(limited.ticks, 5);
+    }
+}
+
 TEST(SchedulerTimers, UnschedulingInsideTheCallbackStopsTheCatchUp) {
     Scheduler s;
     Target t;

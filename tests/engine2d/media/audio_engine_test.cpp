@@ -90,6 +90,21 @@ TEST_F(SdlAudioEngineTest, PlaysStopsAndUnloadsEffectsOnADevice) {
     EXPECT_NE(audio.playEffect("mfx/click.wav", false, 1.0f, 0.0f, 1.0f), 0u);  // loads again
 }
 
+TEST_F(SdlAudioEngineTest, BackgroundMusicPausesResumesAndStops) {
+    SdlAudioEngine audio;
+    ASSERT_FALSE(audio.isSilent());
+    audio.playBackgroundMusic("mfx/click.wav", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.pauseBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.resumeBackgroundMusic();
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.stopBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.playBackgroundMusic("mfx/missing.wav", true);
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+}
+
 TEST_F(SdlAudioEngineTest, WithoutAnAudioDeviceItIsSilentAndPlaysNothing) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     ::testing::internal::CaptureStderr();

@@ -25,6 +25,7 @@ const Sample kSamples[] = {
      "\xE0\xA4\xAB\xE0\xA4\xBF\xE0\xA4\xB0 "
      "\xE0\xA4\x96\xE0\xA5\x87\xE0\xA4\xB2\xE0\xA5\x87\xE0\xA4\x82",
      Script::Devanagari},
+    {"vi", "Ch\xC6\xA1i l\xE1\xBA\xA1i", Script::Latin},
     {"ru",
      "\xD0\xA1\xD1\x8B\xD0\xB3\xD1\x80\xD0\xB0\xD1\x82\xD1\x8C "
      "\xD1\x81\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB0",
@@ -84,6 +85,18 @@ TEST(SystemFonts, EveryCharacterOfEachLanguageHasAnInstalledGlyph) {
         TTF_CloseFont(font);
     }
     TTF_Quit();
+}
+
+TEST(SystemFonts, SharedHanCharactersTakeTheFormsOfTheTextsLanguage) {
+    SystemFonts& fonts = SystemFonts::shared();
+    FontFace simplified = fonts.faceFor(Script::Han, "zh_CN", "");
+    FontFace traditional = fonts.faceFor(Script::Han, "zh-Hant", "");
+    FontFace japanese = fonts.faceFor(Script::Han, "ja_JP", "");
+    FontFace korean = fonts.faceFor(Script::Han, "ko", "");
+    EXPECT_FALSE(simplified == traditional);
+    EXPECT_FALSE(simplified == japanese);
+    EXPECT_FALSE(japanese == korean);
+    EXPECT_EQ(fonts.faceFor(Script::Han, "", ""), simplified);
 }
 
 TEST(SystemFonts, DecodingReplacesBrokenSequences) {

@@ -107,6 +107,10 @@ protected:
         // Bound and listening from here on; connections wait in the backlog until it serves.
         port = server.bind_to_any_port("127.0.0.1");
         serverThread = std::thread([this] { server.listen_after_bind(); });
+        // stop() before the loop runs would be lost and the join below would wait for ever.
+        while (port > 0 && !server.is_running()) {
+            std::this_thread::yield();
+        }
     }
     ~HttpClientTest() override {
         server.stop();

@@ -3,8 +3,15 @@
 #include <filesystem>
 
 #include "engine2d/media/Image.h"
+#include "engine2d/media/Texture.h"
+#include "engine2d/platform/FileUtils.h"
 #include "engine2d/render/sdl/SdlOffscreenRenderer.h"
 #include "engine2d/render/sdl/SdlWindowRenderer.h"
+#include "engine2d/scene/Director.h"
+#include "engine2d/scene/Scene.h"
+#include "engine2d/scene/ScrollView.h"
+#include "engine2d/scene/Sprite.h"
+#include "engine2d/testing/Driver.h"
 #include "tests/engine2d/platform/TempDir.h"
 
 namespace engine2d {
@@ -165,6 +172,45 @@ TEST_F(SdlOffscreenRendererTest, SavesTheFrameAsAPng) {
     ASSERT_EQ(back.width, 40);
     EXPECT_EQ(back.pixel(5, 5), kRed);
     EXPECT_EQ(back.pixel(35, 35), kWhite);
+}
+
+// The scene graph drawn by the software backend: design space stretched over the pixels, y up.
+TEST(SdlOffscreenScene, SpritesLabelsAndScrollViewsLandWhereTheDesignPutsThem) {
+    testing_support::TempDir dir;
+    FileUtils::getInstance()->setDefaultResourceRootPath(dir.path());
+    Image green;
+    green.width = green.height = 10;
+    for (int i = 0; i < 100; ++i) {
+        green.rgba.insert(green.rgba.end(), {0, 255, 0, 255});
+    }
+    ASSERT_TRUE(green.savePng(dir.path() + "green.png"));
+    {
+        engine2d::testing::Driver driver;
+        auto offscreen = std::make_unique<SdlOffscreenRenderer>(48, 80);  // a tenth of 480 x 800
+        SdlOffscreenRenderer* renderer = offscreen.get();
+        driver.director().setRenderer(std::move(offscreen));
+        Scene* scene = Scene::create();
+        Sprite* sprite = Sprite::create("green.png");
+        sprite->setScale(10);
+        sprite->setPosition(100, 700);  // covers 50..150 x 650..750
+        scene->addChild(sprite);
+        ScrollView* view = ScrollView::create(Size(200, 100));
+        view->setPosition(200, 0);
+        Sprite* inside = Sprite::create("green.png");
+        inside->setScale(50);  // far larger than the view: clipped to it
+        view->addChild(inside);
+        scene->addChild(view);
+        driver.runWithScene(scene);
+        driver.frame();
+        Image shot = renderer->capture();
+        EXPECT_EQ(shot.pixel(10, 10), kGreen);  // design (100, 700)
+        EXPECT_EQ(shot.pixel(2, 2), kBlack);
+        EXPECT_EQ(shot.pixel(30, 75), kGreen);  // design (300, 50), in the view
+        EXPECT_EQ(shot.pixel(30, 60), kBlack);  // design (300, 200), above the view
+        EXPECT_EQ(shot.pixel(45, 75), kBlack);  // design (450, 50), right of the view
+    }
+    TextureCache::destroyInstance();
+    FileUtils::destroyInstance();
 }
 
 TEST(SdlWindowRenderer, OpensASoftwareWindowUnderTheDummyDriver) {

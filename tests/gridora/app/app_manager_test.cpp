@@ -187,9 +187,10 @@ TEST_F(AppManagerTest, SaveDataSurvivesARestartAndFillsTheLocalRecord) {
     save.setSingleWinCnt(5);
     save.setSingleClearLv(-1);
     ASSERT_TRUE(first.saveSaveData());
+    const std::string saved = save.toJsonStr();
 
     AppManager& m = restart();
-    EXPECT_EQ(m.getSaveData().toJsonStr(), save.toJsonStr());
+    EXPECT_EQ(m.getSaveData().toJsonStr(), saved);
     EXPECT_EQ(m.myInfo.win, 4);
     EXPECT_EQ(m.myInfo.draw, 2);
     EXPECT_EQ(m.myInfo.lose, 9);

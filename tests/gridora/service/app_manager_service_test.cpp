@@ -2,6 +2,7 @@
 // listeners, its own handling of answers, and the native entry points it receives.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,13 +138,16 @@ TEST_F(GameServicePumpTest, ListenersMayChangeTheListAndReleaseTheManagerInACall
     EXPECT_EQ(listener.heard, std::vector<std::string>{"message:first"});
     EXPECT_EQ(late.heard, std::vector<std::string>{"message:second"});
 
-    // The last reference goes while the pump dispatches.
+    // The last reference goes while the pump dispatches: the answer still reaches the rest.
+    RecordingListener tail;
+    m.addZtPlayGameListener(&tail);
     late.onEachMessage = [&] { manager.reset(); };
     host::nativeZtPlayGameMessageEnd(message("last"));
     host::nativeZtPlayGameMessageEnd(message("after"));
     driver.advance(0.1F);
     EXPECT_EQ(manager, nullptr);
     EXPECT_EQ(late.heard.back(), "message:last");
+    EXPECT_EQ(tail.heard, std::vector<std::string>{"message:last"});
     EXPECT_TRUE(service::hostAnswerQueue().empty());  // went with the manager
 }
 
@@ -296,6 +300,7 @@ TEST_F(GameServicePumpTest, AnswersFromSeveralHostThreadsArriveOnceInTheirOrder)
     m.addZtPlayGameListener(&counter);
 
     std::vector<std::thread> hosts;
+    hosts.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         hosts.emplace_back([t] {
             for (int i = 0; i < kPerThread; ++i) {

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine2d/media/NullAudioEngine.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/Sprite.h"
+#include "gridora/app/app_manager.h"
 #include "gridora/ui/gdpr_pop_layer.h"
-#include "gridora/ui/ui_sound.h"
+#include "tests/gridora/app/app_world.h"
 #include "tests/gridora/ui/ui_fixture.h"
 
 namespace gridora {
@@ -18,9 +20,10 @@ namespace {
 using engine2d::Color3B;
 using engine2d::Sprite;
 using engine2d::Vec2;
+using testing_support::picture;
 
-// The answers a popup gives and the sounds it plays. A base of the fixture so that it outlives
-// the driver, whose end destroys the popups.
+// The answers a popup gives; a base of the fixture, so that it outlives the driver, whose end
+// destroys the popups.
 struct AnswerLog {
     void yes() { add("yes"); }
     void no() { add("no"); }
@@ -31,24 +34,48 @@ struct AnswerLog {
     void add(const std::string& answer) { log += (log.empty() ? "" : " ") + answer; }
 
     std::string log;
-    std::vector<std::string> sounds;
 };
 
-class PopupTest : public AnswerLog, public testing_support::UiFixture {
+// The popups in a world with the application manager, which plays their click.
+class PopupTest : public AnswerLog, public gridora::testing::AppWorld {
 protected:
     PopupTest() {
-        setUiSoundEffectPlayer([this](const std::string& name) { sounds.push_back(name); });
+        writePlist("raw/SoundEffects.plist", {{"BTN_CLICK", "btn_click.ogg"}});
+        AppManager::restartSharedAppManager();  // made in this world on first use
+        engine2d::Scene* scene = engine2d::Scene::create();
+        owner = testing_support::OwnerLayer::create();
+        scene->addChild(owner);
+        driver.runWithScene(scene);
     }
-    ~PopupTest() override { setUiSoundEffectPlayer(nullptr); }
+    ~PopupTest() override {
+        AppManager::restartSharedAppManager();
+        engine2d::TextureCache::destroyInstance();
+    }
+
+    int clicks() const {
+        return audio->count(engine2d::NullAudioEngine::Op::Play, "mfx/btn_click.ogg");
+    }
+
+    void writePicture(const std::string& name, int width, int height) const {
+        engine2d::Image image;
+        image.width = width;
+        image.height = height;
+        image.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
+                          0xff);
+        std::filesystem::create_directories((resources / name).parent_path());
+        ASSERT_TRUE(image.savePng((resources / name).string()));
+    }
 
     void writePopupPictures() {
-        writePicture("common/popup.png", 48, 48, 0xffffffff);
-        writePicture("common/popup_close.png", 30, 30, 0xffffffff);
-        writePicture("common/button_yes.png", 100, 50, 0xffffffff);
-        writePicture("common/button_no.png", 100, 50, 0xffffffff);
-        writePicture("gdpr/board.webp", 450, 500, 0xffffffff);
-        writePicture("gdpr/bt_close.webp", 40, 40, 0xffffffff);
+        writePicture("common/popup.png", 48, 48);
+        writePicture("common/popup_close.png", 30, 30);
+        writePicture("common/button_yes.png", 100, 50);
+        writePicture("common/button_no.png", 100, 50);
+        writePicture("gdpr/board.webp", 450, 500);
+        writePicture("gdpr/bt_close.webp", 40, 40);
     }
+
+    testing_support::OwnerLayer* owner = nullptr;
 
     // Shown as the scenes show it, modal on the owner.
     template <class Popup>
@@ -81,7 +108,7 @@ TEST_F(PopupTest, EachButtonAnswersPlaysTheClickAndClosesOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         log.clear();
-        sounds.clear();
+        const int clicksBefore = clicks();
         PopLayer* popup = show(PopLayer::create());
         TouchSprite* buttons[] = {popup->addYesBtn("common/button_yes.png", 300, 65,
                                                    static_cast<AnswerLog*>(this), &AnswerLog::yes),
@@ -97,7 +124,7 @@ TEST_F(PopupTest, EachButtonAnswersPlaysTheClickAndClosesOnce) {
         tapOn(buttons[c.button]);
         tapOn(buttons[c.button]);  // before the removal's tick: no second answer
         EXPECT_EQ(log, c.answer);
-        EXPECT_EQ(sounds, std::vector<std::string>{"BTN_CLICK"});
+        EXPECT_EQ(clicks() - clicksBefore, 1);
         EXPECT_TRUE(popup->isClosed());
         EXPECT_FALSE(owner->isTouchEnabled());
         EXPECT_TRUE(removedAfterTick(popup));
@@ -144,7 +171,7 @@ TEST_F(PopupTest, TheBackKeyAnswersByWhichButtonsThePopupHas) {
         driver.backKey();
         driver.backKey();  // already closed: nothing more
         EXPECT_EQ(log, c.answers);
-        EXPECT_TRUE(sounds.empty());
+        EXPECT_EQ(clicks(), 0);
         EXPECT_TRUE(removedAfterTick(popup));
     }
     EXPECT_EQ(owner->getChildrenCount(), 0u);
@@ -172,6 +199,26 @@ TEST_F(PopupTest, APopupCoveredByAnotherHearsNeitherKeyNorTouch) {
     EXPECT_EQ(log.find("yes"), std::string::npos);
 }
 
+TEST_F(PopupTest, TheScenesButtonsRefuseWhileAPopupCoversIt) {
+    writePopupPictures();
+    TouchSprite* pause = TouchSprite::createWithNodes(picture(60, 60), nullptr, nullptr, owner,
+                                                      &testing_support::OwnerLayer::onClick_Button);
+    pause->setPosition(440, 650);  // outside the popup's panel
+    owner->addChild(pause);
+    PopLayer* popup = show(PopLayer::create());
+    popup->addOkBtn("common/button_yes.png", 200, 65, static_cast<AnswerLog*>(this),
+                    &AnswerLog::ok);
+
+    driver.tap(440, 650);
+    EXPECT_EQ(owner->clicks, 0);
+    EXPECT_EQ(owner->log, "B1");  // asked, and refused: the scene's touch input is off
+    driver.backKey();
+    EXPECT_EQ(log, "");  // the close button shows and there is no hide answer
+    driver.frame();
+    driver.tap(440, 650);
+    EXPECT_EQ(owner->clicks, 1);
+}
+
 TEST_F(PopupTest, DraggingOffAButtonGivesNoAnswer) {
     writePopupPictures();
     PopLayer* popup = show(PopLayer::create());
@@ -182,7 +229,7 @@ TEST_F(PopupTest, DraggingOffAButtonGivesNoAnswer) {
     driver.move(340, 400);
     driver.release(340, 400);
     EXPECT_EQ(log, "");
-    EXPECT_TRUE(sounds.empty());
+    EXPECT_EQ(clicks(), 0);
     EXPECT_FALSE(popup->isClosed());
 }
 
@@ -198,7 +245,7 @@ TEST_F(PopupTest, TheExtraButtonAnswersAsOftenAsPressedAndLeavesThePopupOpen) {
         driver.frame();
     }
     EXPECT_EQ(log, "extra extra extra");
-    EXPECT_EQ(sounds.size(), 3u);
+    EXPECT_EQ(clicks(), 3);
     EXPECT_FALSE(popup->isClosed());
     EXPECT_EQ(popup->getParent(), owner);
 

@@ -13,6 +13,7 @@ using engine2d::Node;
 using engine2d::Sprite;
 
 using TouchSpriteTest = testing_support::UiFixture;
+using testing_support::picture;
 
 // "N", "S", "D" for the images shown, in that order.
 std::string look(const TouchSprite* sprite) {

@@ -58,22 +58,21 @@ private:
     OwnerLayer() = default;
 };
 
+// A picture of `width` x `height` made in memory.
+inline engine2d::Sprite* picture(int width, int height) {
+    engine2d::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0xff);
+    return engine2d::Sprite::createWithTexture(
+        engine2d::Texture::createWithImage(std::move(image)));
+}
+
 class UiFixture : public engine2d::testing_support::SceneFixture {
 protected:
     UiFixture() {
         owner = OwnerLayer::create();
         scene->addChild(owner);
-    }
-
-    // A picture of `width` x `height` made in memory.
-    static engine2d::Sprite* picture(int width, int height) {
-        engine2d::Image image;
-        image.width = width;
-        image.height = height;
-        image.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
-                          0xff);
-        return engine2d::Sprite::createWithTexture(
-            engine2d::Texture::createWithImage(std::move(image)));
     }
 
     // A button of 80 x 40 centred at (x, y) on the owner, bound to its handler.

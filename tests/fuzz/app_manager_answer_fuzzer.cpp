@@ -1,0 +1,109 @@
+// Host answers of any bytes through the whole application manager: its dispatch, its own
+// handling of peer messages and room events (player records, cloud merges into the save file)
+// and the pump. A merge never lowers a saved value, and the login flag moves only on a login or
+// logout answer.
+#include <stdlib.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine2d/media/NullAudioEngine.h"
+#include "engine2d/platform/FileUtils.h"
+#include "engine2d/testing/Driver.h"
+#include "gridora/app/app_manager.h"
+#include "gridora/service/host_answer_queue.h"
+#include "gridora/service/json_text.h"
+#include "gridora/util/ztutils.h"
+
+namespace {
+
+std::array<int32_t, 7> valuesOf(const gridora::SaveData& d) {
+    return {d.getWin(),
+            d.getDraw(),
+            d.getLose(),
+            d.getSingleWinPoint(),
+            d.getSingle33WinPoint(),
+            d.getSingleWinCnt(),
+            d.getSingleClearLv()};
+}
+
+bool isLoginAnswer(std::string_view text) {
+    Json::Value answer;
+    if (!gridora::json::parse(text, answer)) {
+        return false;
+    }
+    const std::string command = gridora::json::stringMember(answer, "command");
+    return gridora::ztutils::iequals(command, "googlelogin") ||
+           gridora::ztutils::iequals(command, "googlelogout");
+}
+
+// One manager for the whole run, in a writable folder of its own. The world is never destroyed:
+// the engine's per-thread autorelease pool is gone before static objects would be, so only the
+// folder is removed at exit.
+struct World {
+    World() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "amfuzz.XXXXXX").string();
+        folder() = ::mkdtemp(pattern.data());
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder(), ec);
+        });
+        engine2d::FileUtils::getInstance()->setWritablePath(folder() + "/");
+        engine2d::AudioEngine::setInstance(std::make_unique<engine2d::NullAudioEngine>());
+        manager = gridora::AppManager::create();
+    }
+
+    static std::string& folder() {
+        static std::string path;
+        return path;
+    }
+
+    engine2d::testing::Driver driver;
+    engine2d::RefPtr<gridora::AppManager> manager;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    static World* world = new World();
+    gridora::AppManager& m = *world->manager;
+    // Each settings write is a durable commit: change the setting on a few inputs only.
+    const bool cloudReset = (data[0] & 0xF0) == 0xF0;
+    if (m.getCloudRest() != cloudReset) {
+        m.setCloudRest(cloudReset);
+    }
+    const auto before = valuesOf(m.getSaveData());
+    const bool loggedIn = m.loggedIn;
+
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if ((data[0] & 1) != 0) {
+        gridora::service::hostAnswerQueue().push(text);
+        gridora::service::hostAnswerQueue().push(text);
+        world->driver.frame(gridora::AppManager::kPumpInterval);
+    } else {
+        m.ZtPlayGameMessageEnd(text);
+    }
+
+    const auto after = valuesOf(m.getSaveData());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (after[i] < before[i] || (m.getCloudRest() && after[i] != before[i])) {
+            std::abort();
+        }
+    }
+    if (m.loggedIn != loggedIn && !isLoginAnswer(text)) {
+        std::abort();
+    }
+    if (!gridora::service::hostAnswerQueue().empty()) {
+        std::abort();  // the copy waiting behind the pumped answer went with it
+    }
+    return 0;
+}
