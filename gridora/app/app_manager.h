@@ -50,8 +50,8 @@ struct PlaySettings {
 // tables, the application clock, the player records, the save data, the game-service listeners
 // and the pump of the host's answers, and the flags through which the scenes coordinate.
 //
-// All of it runs on the engine's thread, which must have its director when the manager is made.
-// The audio engine it takes at construction must outlive it (end the audio after the manager).
+// All of it runs on the engine's thread. The director (whose scheduler runs the manager's timers)
+// and the audio engine it takes at construction must outlive it: purge the manager first.
 class AppManager : public engine2d::Ref, public ZtPlayGameListener {
 public:
     static constexpr float kClockInterval = 1.0F / 60.0F;

@@ -99,6 +99,9 @@ TEST_F(AppManagerTest, SoundEffectsArePreloadedPlayedByNameAndUnloadedAtTheEnd) 
     EXPECT_EQ(audio->calls().back().op, Op::Stop);
     EXPECT_EQ(audio->calls().back().id, id);
 
+    m.soundResume();
+    EXPECT_EQ(audio->calls().back().op, Op::ResumeMusic);
+
     EXPECT_EQ(m.playSoundEffect("TIME_WARN"), 0U);  // not in the table
     m.setSoundOn(false);
     EXPECT_EQ(m.playSoundEffect("BTN_CLICK"), 0U);
