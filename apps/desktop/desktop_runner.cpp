@@ -28,8 +28,8 @@ namespace gridora::desktop {
 
 const char* const kNoDisplayMessage =
     "gridora: no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?).\n"
-    "To look at the game without a display, write screenshots instead:\n"
-    "  gridora --screenshot DIR [--seconds N] [--tap T:X,Y ...]\n";
+    "To look at the game without one, run it with --screenshot DIR (and --seconds N,\n"
+    "--tap T:X,Y as needed): it plays on the software renderer and writes PNGs into DIR.\n";
 
 namespace {
 
