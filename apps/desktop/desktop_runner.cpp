@@ -92,7 +92,7 @@ void reportReady(int fd) {
     }
 }
 
-// Window events and input; false when the window was closed.
+// The window's events as the game's input and life cycle.
 class WindowInput {
 public:
     explicit WindowInput(GameApplication& app) : app_(app) {}
