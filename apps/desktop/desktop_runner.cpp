@@ -21,14 +21,15 @@
 #include "engine2d/scene/Director.h"
 #include "engine2d/time/Clock.h"
 #include "gridora/app/game_application.h"
+#include "gridora/host/native_entry.h"
 #include "gridora/play/play3_scene.h"
 
 namespace gridora::desktop {
 
 const char* const kNoDisplayMessage =
     "gridora: no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?).\n"
-    "To look at the game without a display, write screenshots instead:\n"
-    "  gridora --screenshot DIR [--seconds N] [--tap T:X,Y ...]\n";
+    "To look at the game without one, run it with --screenshot DIR (and --seconds N,\n"
+    "--tap T:X,Y as needed): it plays on the software renderer and writes PNGs into DIR.\n";
 
 namespace {
 
@@ -91,7 +92,7 @@ void reportReady(int fd) {
     }
 }
 
-// Window events and input; false when the window was closed.
+// The window's events as the game's input and life cycle.
 class WindowInput {
 public:
     explicit WindowInput(GameApplication& app) : app_(app) {}
@@ -99,7 +100,8 @@ public:
     void handle(const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT:
-                Director::getInstance()->end();
+                // Closing the window ends the game as the phone's shell ends it.
+                host::nativeGoEnd();
                 break;
             case SDL_WINDOWEVENT:
                 handleWindow(event.window);
@@ -224,7 +226,7 @@ int runWindow(const DesktopOptions& options) {
         const float elapsed = static_cast<float>(SDL_GetTicks64() - start) / 1000.0f;
         script.playUntil(elapsed, *app);
         if (options.quitAfter > 0 && elapsed >= options.quitAfter) {
-            director->end();
+            host::nativeGoEnd();
         }
         director->mainLoop();
         if (!presented && director->getTotalFrames() > 0) {

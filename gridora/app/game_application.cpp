@@ -211,7 +211,14 @@ void GameApplication::connectNativeEntries() {
             }
         });
     });
-    receivers.goEnd.set([this] { onEngineThread([] { Director::getInstance()->end(); }); });
+    receivers.goEnd.set([this] {
+        onEngineThread([] {
+            // A loop stopped in the background would never reach the end it was asked for.
+            Director* director = Director::getInstance();
+            director->startAnimation();
+            director->end();
+        });
+    });
 }
 
 void GameApplication::disconnectNativeEntries() {

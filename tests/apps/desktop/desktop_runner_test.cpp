@@ -10,6 +10,7 @@
 #include "engine2d/platform/FileUtils.h"
 #include "engine2d/platform/UserDefault.h"
 #include "engine2d/scene/Director.h"
+#include "gridora/app/app_manager.h"
 
 // The session bus that SDL's video start-up opens keeps its allocations until exit; they are
 // the system library's, not the game's.
@@ -36,6 +37,8 @@ protected:
     }
 
     void TearDown() override {
+        // The next test's game is another life of the application.
+        AppManager::restartSharedAppManager();
         engine2d::UserDefault::destroyInstance();
         engine2d::FileUtils::destroyInstance();
         fs::remove_all(folder_);

@@ -213,6 +213,14 @@ TEST_F(Launch, HostEntriesSteerTheLifeCycle) {
     EXPECT_TRUE(driver_.director().hasEnded());
 }
 
+TEST_F(Launch, HostEndsTheGameAlsoFromTheBackground) {
+    launch();
+    app_->applicationDidEnterBackground();
+    host::nativeGoEnd();
+    driver_.frame();
+    EXPECT_TRUE(driver_.director().hasEnded());
+}
+
 TEST_F(Launch, HostThreadsActOnTheEngineThreadAtTheNextFrame) {
     launch();
     CountingLayer* layer = installMainLayer();
