@@ -309,15 +309,21 @@ TEST_F(GameServicePumpTest, AnswersFromSeveralHostThreadsArriveOnceInTheirOrder)
             }
         });
     }
-    // One answer per run; twice as many runs as answers is ample unless some were lost.
-    for (int run = 0; run < 2 * kThreads * kPerThread && received < kThreads * kPerThread; ++run) {
-        pumpOnce();
-    }
+    constexpr int kTotal = kThreads * kPerThread;
+    const auto pumpUntilAllArrived = [&] {
+        for (int run = 0; run < kTotal && received < kTotal; ++run) {
+            pumpOnce();
+        }
+    };
+    pumpUntilAllArrived();  // while the hosts still append
     for (std::thread& h : hosts) {
         h.join();
     }
+    // Everything is queued now and each run dispatches one answer, so this many runs are enough
+    // however slowly the hosts were scheduled.
+    pumpUntilAllArrived();
     EXPECT_TRUE(counter.inOrder);
-    EXPECT_EQ(received, kThreads * kPerThread);
+    EXPECT_EQ(received, kTotal);
     EXPECT_EQ(next, std::vector<int>(kThreads, kPerThread));
 }
 
