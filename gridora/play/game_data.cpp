@@ -5,42 +5,21 @@
 namespace gridora {
 
 void PlayerDataInfo::setUserInfo(const PlayerDataInfo* other) {
-    if (other == nullptr) {
-        return;
+    if (other != nullptr) {
+        static_cast<PlayerIdentity&>(*this) = *other;
     }
-    realname = other->realname;
-    name = other->name;
-    id = other->id;
-    parid = other->parid;
-    country = other->country;
-    win = other->win;
-    draw = other->draw;
-    lose = other->lose;
 }
 
 void PlayerGameInfo::reset() {
-    realname.clear();
-    name.clear();
-    id.clear();
-    parid.clear();
-    country.clear();
-    win = draw = lose = 0;
+    static_cast<PlayerIdentity&>(*this) = PlayerIdentity{};
     stone = kStoneFirst;
     initGameTime();
 }
 
 void PlayerGameInfo::setUserInfo(const PlayerDataInfo* other) {
-    if (other == nullptr) {
-        return;
+    if (other != nullptr) {
+        static_cast<PlayerIdentity&>(*this) = *other;
     }
-    realname = other->realname;
-    name = other->name;
-    id = other->id;
-    parid = other->parid;
-    country = other->country;
-    win = other->win;
-    draw = other->draw;
-    lose = other->lose;
 }
 
 void PlayerGameInfo::initGameTime() {

@@ -36,16 +36,8 @@ enum class PlayMode { Single, TwoPlayer, Online };
 inline constexpr float kOmokMoveTime = 50.0F;
 inline constexpr float kTicTacToeTwoPlayerMoveTime = 15.0F;
 
-// A player's identity and online record; the application manager keeps two for the whole run.
-class PlayerDataInfo {
-public:
-    PlayerDataInfo() = default;
-    virtual ~PlayerDataInfo() = default;
-
-    // Copies the five texts and the three counts; nothing for nullptr.
-    void setUserInfo(const PlayerDataInfo* other);
-
-    UVarEncrypt store;
+// The five texts and three counts that name a player and keep their online record.
+struct PlayerIdentity {
     std::string realname;
     std::string name;
     std::string id;
@@ -56,8 +48,20 @@ public:
     int32_t lose = 0;
 };
 
+// A player's identity and online record; the application manager keeps two for the whole run.
+class PlayerDataInfo : public PlayerIdentity {
+public:
+    PlayerDataInfo() = default;
+    virtual ~PlayerDataInfo() = default;
+
+    // Copies the identity; nothing for nullptr.
+    void setUserInfo(const PlayerDataInfo* other);
+
+    UVarEncrypt store;
+};
+
 // One player's copy of that identity for one play scene, with the per-move clock.
-struct PlayerGameInfo {
+struct PlayerGameInfo : PlayerIdentity {
     PlayerGameInfo() { reset(); }
 
     void reset();
@@ -71,14 +75,6 @@ struct PlayerGameInfo {
     // Share of the move time left; 1.0 for the side not moving and with no limit.
     float getRemainTimePercent(int32_t turn) const;
 
-    std::string realname;
-    std::string name;
-    std::string id;
-    std::string parid;
-    std::string country;
-    int32_t win = 0;
-    int32_t draw = 0;
-    int32_t lose = 0;
     int32_t stone = kStoneFirst;
     bool clockRunning = false;
     float elapsed = 0.0F;
