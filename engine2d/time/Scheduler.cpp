@@ -50,12 +50,26 @@ Scheduler::~Scheduler() = default;
 
 void Scheduler::schedule(SchedulerFunc callback, const void* target, float interval,
                          unsigned int repeat, float delay, bool paused, const std::string& key) {
-    if (Timer* existing = findTimer(target, nullptr, key)) {
+    addOrUpdateTimer(std::move(callback), target, nullptr, key, interval, repeat, delay, paused);
+}
+
+void Scheduler::scheduleSelector(SchedulerFunc callback, SEL_SCHEDULE selector, const Ref* target,
+                                 float interval, unsigned int repeat, float delay, bool paused) {
+    addOrUpdateTimer(std::move(callback), target, selector, {}, interval, repeat, delay, paused);
+}
+
+// A target that already has a timer under this key or selector only gets the new interval, as in
+// the classic engines.
+void Scheduler::addOrUpdateTimer(SchedulerFunc callback, const void* target, SEL_SCHEDULE selector,
+                                 const std::string& key, float interval, unsigned int repeat,
+                                 float delay, bool paused) {
+    if (Timer* existing = findTimer(target, selector, key)) {
         existing->interval = std::max(0.0f, interval);
         return;
     }
     auto timer = std::make_unique<Timer>();
     timer->target = target;
+    timer->selector = selector;
     timer->key = key;
     timer->callback = std::move(callback);
     timer->interval = std::max(0.0f, interval);
@@ -63,28 +77,6 @@ void Scheduler::schedule(SchedulerFunc callback, const void* target, float inter
     timer->repeat = repeat;
     timer->waitingForDelay = delay > 0;
     timer->paused = paused;
-    addTimer(std::move(timer));
-}
-
-void Scheduler::scheduleSelector(SchedulerFunc callback, SEL_SCHEDULE selector, const Ref* target,
-                                 float interval, unsigned int repeat, float delay, bool paused) {
-    if (Timer* existing = findTimer(target, selector, {})) {
-        existing->interval = std::max(0.0f, interval);
-        return;
-    }
-    auto timer = std::make_unique<Timer>();
-    timer->target = target;
-    timer->selector = selector;
-    timer->callback = std::move(callback);
-    timer->interval = std::max(0.0f, interval);
-    timer->delay = std::max(0.0f, delay);
-    timer->repeat = repeat;
-    timer->waitingForDelay = delay > 0;
-    timer->paused = paused;
-    addTimer(std::move(timer));
-}
-
-void Scheduler::addTimer(std::unique_ptr<Timer> timer) {
     timers_.push_back(std::move(timer));
 }
 

@@ -118,7 +118,9 @@ private:
                           float interval, unsigned int repeat, float delay, bool paused);
     void unscheduleSelector(SEL_SCHEDULE selector, const Ref* target);
     bool isSelectorScheduled(SEL_SCHEDULE selector, const Ref* target) const;
-    void addTimer(std::unique_ptr<Timer> timer);
+    void addOrUpdateTimer(SchedulerFunc callback, const void* target, SEL_SCHEDULE selector,
+                          const std::string& key, float interval, unsigned int repeat, float delay,
+                          bool paused);
     Timer* findTimer(const void* target, SEL_SCHEDULE selector, const std::string& key);
     const Timer* findTimer(const void* target, SEL_SCHEDULE selector, const std::string& key) const;
     static void advance(Timer& timer, float dt);
