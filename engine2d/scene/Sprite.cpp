@@ -2,6 +2,7 @@
 
 #include "engine2d/media/Texture.h"
 #include "engine2d/render/Renderer.h"
+#include "engine2d/scene/SpriteFrameCache.h"
 
 namespace engine2d {
 
@@ -50,6 +51,10 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     auto* sprite = new Sprite();
     sprite->setSpriteFrame(frame);
     return autoreleased(sprite, true);
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
 }
 
 bool Sprite::initWithTexture(Texture* texture, const Rect& rect) {

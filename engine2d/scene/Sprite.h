@@ -20,6 +20,8 @@ public:
     static Sprite* createWithTexture(Texture* texture);
     static Sprite* createWithTexture(Texture* texture, const Rect& rect);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    // The frame of that name in the SpriteFrameCache; null when it has none.
+    static Sprite* createWithSpriteFrameName(const std::string& name);
     ~Sprite() override;
 
     // Also takes the frame's picture and region, when it has a picture.

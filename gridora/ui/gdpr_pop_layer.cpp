@@ -67,7 +67,8 @@ bool GdprPopLayer::init() {
 
 TouchSprite* GdprPopLayer::addBoardButton(const char* image, float x, float y,
                                           ClickHandler<PopupBase> handler) {
-    TouchSprite* button = makeAnswerButton(image, nullptr, x, y, handler, PRESSED_TINT);
+    TouchSprite* button =
+        makeAnswerButton(&TouchSprite::create, image, nullptr, x, y, handler, PRESSED_TINT);
     board_->addChild(button);
     return button;
 }

@@ -139,10 +139,17 @@ void PopLayer::setBackground(Node* image, float fx, float fy) {
     panel_->addChild(image, BACKGROUND_Z);
 }
 
-TouchSprite* PopLayer::addAnswerButton(const char* image, const char* pressed, float x, float y,
-                                       ClickHandler<PopupBase> handler, int zOrder) {
-    TouchSprite* button = makeAnswerButton(image, pressed, x, y, handler, PRESSED_TINT);
-    panel_->addChild(button, zOrder);
+const PopLayer::Answer PopLayer::YES_ANSWER{&PopLayer::yes_, &PopLayer::onClick_Yes, YES_Z};
+const PopLayer::Answer PopLayer::NO_ANSWER{&PopLayer::no_, &PopLayer::onClick_No, NO_Z};
+const PopLayer::Answer PopLayer::OK_ANSWER{&PopLayer::ok_, &PopLayer::onClick_Ok, OK_Z};
+
+TouchSprite* PopLayer::addAnswerButton(const Answer& answer, PopCallback callback,
+                                       ButtonFactory factory, const char* image,
+                                       const char* pressed, float x, float y) {
+    this->*answer.callback = std::move(callback);
+    TouchSprite* button =
+        makeAnswerButton(factory, image, pressed, x, y, answer.handler, PRESSED_TINT);
+    panel_->addChild(button, answer.zOrder);
     return button;
 }
 
@@ -152,8 +159,19 @@ TouchSprite* PopLayer::addYesBtn(const char* image, float x, float y, PopCallbac
 
 TouchSprite* PopLayer::addYesBtn(const char* image, const char* pressed, float x, float y,
                                  PopCallback callback) {
-    yes_ = std::move(callback);
-    return addAnswerButton(image, pressed, x, y, &PopLayer::onClick_Yes, YES_Z);
+    return addAnswerButton(YES_ANSWER, std::move(callback), &TouchSprite::create, image, pressed, x,
+                           y);
+}
+
+TouchSprite* PopLayer::addYesBtnWithSpriteFrameName(const char* frame, float x, float y,
+                                                    PopCallback callback) {
+    return addYesBtnWithSpriteFrameName(frame, nullptr, x, y, std::move(callback));
+}
+
+TouchSprite* PopLayer::addYesBtnWithSpriteFrameName(const char* frame, const char* pressed, float x,
+                                                    float y, PopCallback callback) {
+    return addAnswerButton(YES_ANSWER, std::move(callback), &TouchSprite::createWithSpriteFrameName,
+                           frame, pressed, x, y);
 }
 
 TouchSprite* PopLayer::addNoBtn(const char* image, float x, float y, PopCallback callback) {
@@ -162,8 +180,19 @@ TouchSprite* PopLayer::addNoBtn(const char* image, float x, float y, PopCallback
 
 TouchSprite* PopLayer::addNoBtn(const char* image, const char* pressed, float x, float y,
                                 PopCallback callback) {
-    no_ = std::move(callback);
-    return addAnswerButton(image, pressed, x, y, &PopLayer::onClick_No, NO_Z);
+    return addAnswerButton(NO_ANSWER, std::move(callback), &TouchSprite::create, image, pressed, x,
+                           y);
+}
+
+TouchSprite* PopLayer::addNoBtnWithSpriteFrameName(const char* frame, float x, float y,
+                                                   PopCallback callback) {
+    return addNoBtnWithSpriteFrameName(frame, nullptr, x, y, std::move(callback));
+}
+
+TouchSprite* PopLayer::addNoBtnWithSpriteFrameName(const char* frame, const char* pressed, float x,
+                                                   float y, PopCallback callback) {
+    return addAnswerButton(NO_ANSWER, std::move(callback), &TouchSprite::createWithSpriteFrameName,
+                           frame, pressed, x, y);
 }
 
 TouchSprite* PopLayer::addOkBtn(const char* image, float x, float y, PopCallback callback) {
@@ -172,8 +201,19 @@ TouchSprite* PopLayer::addOkBtn(const char* image, float x, float y, PopCallback
 
 TouchSprite* PopLayer::addOkBtn(const char* image, const char* pressed, float x, float y,
                                 PopCallback callback) {
-    ok_ = std::move(callback);
-    return addAnswerButton(image, pressed, x, y, &PopLayer::onClick_Ok, OK_Z);
+    return addAnswerButton(OK_ANSWER, std::move(callback), &TouchSprite::create, image, pressed, x,
+                           y);
+}
+
+TouchSprite* PopLayer::addOkBtnWithSpriteFrameName(const char* frame, float x, float y,
+                                                   PopCallback callback) {
+    return addOkBtnWithSpriteFrameName(frame, nullptr, x, y, std::move(callback));
+}
+
+TouchSprite* PopLayer::addOkBtnWithSpriteFrameName(const char* frame, const char* pressed, float x,
+                                                   float y, PopCallback callback) {
+    return addAnswerButton(OK_ANSWER, std::move(callback), &TouchSprite::createWithSpriteFrameName,
+                           frame, pressed, x, y);
 }
 
 }  // namespace gridora

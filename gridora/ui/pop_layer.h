@@ -55,6 +55,20 @@ public:
     TouchSprite* addOkBtn(const char* image, float x, float y, PopCallback callback);
     TouchSprite* addOkBtn(const char* image, const char* pressed, float x, float y,
                           PopCallback callback);
+    // The same with frame names from the SpriteFrameCache; an unknown name gives an empty
+    // button, as a missing file does.
+    TouchSprite* addYesBtnWithSpriteFrameName(const char* frame, float x, float y,
+                                              PopCallback callback);
+    TouchSprite* addYesBtnWithSpriteFrameName(const char* frame, const char* pressed, float x,
+                                              float y, PopCallback callback);
+    TouchSprite* addNoBtnWithSpriteFrameName(const char* frame, float x, float y,
+                                             PopCallback callback);
+    TouchSprite* addNoBtnWithSpriteFrameName(const char* frame, const char* pressed, float x,
+                                             float y, PopCallback callback);
+    TouchSprite* addOkBtnWithSpriteFrameName(const char* frame, float x, float y,
+                                             PopCallback callback);
+    TouchSprite* addOkBtnWithSpriteFrameName(const char* frame, const char* pressed, float x,
+                                             float y, PopCallback callback);
     template <class T>
     TouchSprite* addYesBtn(const char* image, float x, float y, T* target,
                            void (std::type_identity_t<T>::*function)()) {
@@ -71,6 +85,22 @@ public:
         return addOkBtn(image, x, y, PopCallback(target, function));
     }
 
+    template <class T>
+    TouchSprite* addYesBtnWithSpriteFrameName(const char* frame, float x, float y, T* target,
+                                              void (std::type_identity_t<T>::*function)()) {
+        return addYesBtnWithSpriteFrameName(frame, x, y, PopCallback(target, function));
+    }
+    template <class T>
+    TouchSprite* addNoBtnWithSpriteFrameName(const char* frame, float x, float y, T* target,
+                                             void (std::type_identity_t<T>::*function)()) {
+        return addNoBtnWithSpriteFrameName(frame, x, y, PopCallback(target, function));
+    }
+    template <class T>
+    TouchSprite* addOkBtnWithSpriteFrameName(const char* frame, float x, float y, T* target,
+                                             void (std::type_identity_t<T>::*function)()) {
+        return addOkBtnWithSpriteFrameName(frame, x, y, PopCallback(target, function));
+    }
+
     // The dismiss answer: called when the popup is destroyed without having been closed.
     void setNoClickFunc(PopCallback callback) { dismiss_ = std::move(callback); }
     template <class T>
@@ -83,8 +113,18 @@ protected:
     bool init() override;
 
 private:
-    TouchSprite* addAnswerButton(const char* image, const char* pressed, float x, float y,
-                                 ClickHandler<PopupBase> handler, int zOrder);
+    // The yes, no or OK answer: which callback it sets, its handler and its z-order.
+    struct Answer {
+        PopCallback PopupBase::*callback;
+        ClickHandler<PopupBase> handler;
+        int zOrder;
+    };
+    static const Answer YES_ANSWER;
+    static const Answer NO_ANSWER;
+    static const Answer OK_ANSWER;
+
+    TouchSprite* addAnswerButton(const Answer& answer, PopCallback callback, ButtonFactory factory,
+                                 const char* image, const char* pressed, float x, float y);
 
     engine2d::Size popSize_;
     engine2d::Node* panel_ = nullptr;  // children of the popup, owned by the scene graph

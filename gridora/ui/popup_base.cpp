@@ -23,9 +23,11 @@ TouchSprite* PopupBase::makeCloseButton(const char* image) {
     return button;
 }
 
-TouchSprite* PopupBase::makeAnswerButton(const char* image, const char* pressed, float x, float y,
+TouchSprite* PopupBase::makeAnswerButton(ButtonFactory factory, const char* image,
+                                         const char* pressed, float x, float y,
                                          ClickHandler<PopupBase> handler, const Color3B& tint) {
-    TouchSprite* button = TouchSprite::create(image, pressed, nullptr, this, handler);
+    TouchSprite* button = factory(image, pressed, nullptr);
+    button->setCallBack(this, handler);
     if (pressed == nullptr) {
         button->setSelectedImageAutoCreate();
         if (engine2d::Node* look = button->getSelectedImage()) {

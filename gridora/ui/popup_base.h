@@ -57,9 +57,15 @@ protected:
     // The close button, made from `image` with its pressed look; a missing picture gives an
     // empty button.
     TouchSprite* makeCloseButton(const char* image);
-    // A button whose pressed picture is the same file at opacity 200, one pixel narrower, tinted.
-    TouchSprite* makeAnswerButton(const char* image, const char* pressed, float x, float y,
-                                  ClickHandler<PopupBase> handler, const engine2d::Color3B& tint);
+    // How a button reads its picture names: TouchSprite::create (files) or
+    // TouchSprite::createWithSpriteFrameName (cached frames).
+    using ButtonFactory = TouchSprite* (*)(const char* normal, const char* selected,
+                                           const char* disabled);
+    // A button whose pressed picture is `pressed`, or else the same picture at opacity 200, one
+    // pixel narrower, tinted.
+    TouchSprite* makeAnswerButton(ButtonFactory factory, const char* image, const char* pressed,
+                                  float x, float y, ClickHandler<PopupBase> handler,
+                                  const engine2d::Color3B& tint);
 
     bool onClick_Yes(TouchSprite* sender, engine2d::Touch* touch, tagCLICK_EVENT_ID eventId,
                      int tag, bool inside);

@@ -1,5 +1,7 @@
 #include "gridora/ui/touch_sprite.h"
 
+#include <string>
+
 #include "engine2d/input/EventDispatcher.h"
 #include "engine2d/input/Touch.h"
 
@@ -23,8 +25,18 @@ constexpr std::uint8_t PRESSED_OPACITY = 200;
 constexpr Color3B DISABLED_TINT(55, 55, 55);
 constexpr std::uint8_t DISABLED_OPACITY = 196;
 
-Node* pictureOrNone(const char* name) {
-    return name == nullptr ? nullptr : Sprite::create(name);
+// Sprite::create for files, Sprite::createWithSpriteFrameName for cached frames.
+using PictureFactory = Sprite* (*)(const std::string& name);
+
+Node* pictureOrNone(const char* name, PictureFactory makePicture) {
+    return name == nullptr ? nullptr : makePicture(name);
+}
+
+TouchSprite* fromPictures(const char* normal, const char* selected, const char* disabled,
+                          PictureFactory makePicture) {
+    return TouchSprite::createWithNodes(pictureOrNone(normal, makePicture),
+                                        pictureOrNone(selected, makePicture),
+                                        pictureOrNone(disabled, makePicture));
 }
 
 void show(Node* image, bool visible) {
@@ -49,7 +61,12 @@ TouchSprite::~TouchSprite() {
 }
 
 TouchSprite* TouchSprite::create(const char* normal, const char* selected, const char* disabled) {
-    return createWithNodes(pictureOrNone(normal), pictureOrNone(selected), pictureOrNone(disabled));
+    return fromPictures(normal, selected, disabled, &Sprite::create);
+}
+
+TouchSprite* TouchSprite::createWithSpriteFrameName(const char* normal, const char* selected,
+                                                    const char* disabled) {
+    return fromPictures(normal, selected, disabled, &Sprite::createWithSpriteFrameName);
 }
 
 TouchSprite* TouchSprite::createWithNodes(Node* normal, Node* selected, Node* disabled) {

@@ -42,6 +42,16 @@ public:
                                T* target, ClickHandler<std::type_identity_t<T>> callback) {
         return withCallback(create(normal, selected, disabled), target, callback);
     }
+    // The same, with the names of frames in the SpriteFrameCache; an unknown name gives no image.
+    static TouchSprite* createWithSpriteFrameName(const char* normal, const char* selected,
+                                                  const char* disabled);
+    template <class T>
+    static TouchSprite* createWithSpriteFrameName(const char* normal, const char* selected,
+                                                  const char* disabled, T* target,
+                                                  ClickHandler<std::type_identity_t<T>> callback) {
+        return withCallback(createWithSpriteFrameName(normal, selected, disabled), target,
+                            callback);
+    }
     // Images made by the caller; any may be null.
     static TouchSprite* createWithNodes(engine2d::Node* normal, engine2d::Node* selected,
                                         engine2d::Node* disabled);

@@ -2,17 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 
 #include "engine2d/media/Image.h"
 #include "engine2d/media/Texture.h"
 #include "engine2d/platform/FileUtils.h"
 #include "engine2d/render/null/NullRenderer.h"
 #include "engine2d/scene/Scene.h"
+#include "engine2d/scene/SpriteFrameCache.h"
 #include "engine2d/testing/Driver.h"
 #include "tests/engine2d/platform/TempDir.h"
 
 namespace engine2d::testing_support {
+
+// A white picture of `width` x `height` made in memory, never on disk.
+inline Texture* memoryTexture(int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0xff);
+    return Texture::createWithImage(std::move(image));
+}
 
 // A headless director with a resource root in a fresh folder where tests put their pictures.
 class SceneFixture : public ::testing::Test {
@@ -23,6 +35,7 @@ protected:
         driver.runWithScene(scene);
     }
     ~SceneFixture() override {
+        SpriteFrameCache::destroyInstance();
         TextureCache::destroyInstance();
         FileUtils::destroyInstance();
     }

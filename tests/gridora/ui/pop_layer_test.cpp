@@ -9,6 +9,7 @@
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/Sprite.h"
+#include "engine2d/scene/SpriteFrameCache.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/ui/gdpr_pop_layer.h"
 #include "tests/gridora/app/app_world.h"
@@ -49,6 +50,7 @@ protected:
     }
     ~PopupTest() override {
         AppManager::restartSharedAppManager();
+        engine2d::SpriteFrameCache::destroyInstance();
         engine2d::TextureCache::destroyInstance();
     }
 
@@ -365,6 +367,67 @@ TEST_F(PopupTest, SizeAndMessageOperationsPlaceThePartsOnThePanel) {
     EXPECT_EQ(agree->getParent(), consent->getBoard());
     EXPECT_EQ(agree->getSelectedImage()->getColor(), Color3B(125, 147, 185));
     EXPECT_EQ(consent->getCloseButton()->getPosition(), Vec2(410, 412));
+}
+
+TEST_F(PopupTest, FrameNameButtonsAnswerAndLookLikeTheirFileTwins) {
+    using engine2d::Rect;
+    engine2d::Texture* atlas = engine2d::testing_support::memoryTexture(256, 64);
+    testing_support::cacheFrame("yes", atlas, Rect(0, 0, 100, 50));
+    testing_support::cacheFrame("no", atlas, Rect(100, 0, 100, 50));
+    testing_support::cacheFrame("no_on", atlas, Rect(200, 0, 50, 50));
+    auto* answers = static_cast<AnswerLog*>(this);
+    enum Button { YES, NO, OK };
+    const struct {
+        Button button;
+        const char* answer;
+    } cases[] = {{YES, "yes"}, {NO, "no"}, {OK, "ok"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        log.clear();
+        const int clicksBefore = clicks();
+        PopLayer* popup = show(PopLayer::create());
+        TouchSprite* buttons[] = {
+            popup->addYesBtnWithSpriteFrameName("yes", 300, 65, answers, &AnswerLog::yes),
+            popup->addNoBtnWithSpriteFrameName("no", "no_on", 100, 65, {answers, &AnswerLog::no}),
+            popup->addOkBtnWithSpriteFrameName("yes", 200, 160, answers, &AnswerLog::ok)};
+        EXPECT_EQ(buttons[YES]->getLocalZOrder(), 20);
+        EXPECT_EQ(buttons[NO]->getLocalZOrder(), 30);
+        EXPECT_EQ(buttons[OK]->getLocalZOrder(), 40);
+
+        // The pressed look made from the frame's region, or the given frame used as it is.
+        const auto* pressed = dynamic_cast<Sprite*>(buttons[YES]->getSelectedImage());
+        ASSERT_NE(pressed, nullptr);
+        EXPECT_EQ(pressed->getTexture(), atlas);
+        EXPECT_EQ(pressed->getTextureRect(), Rect(0, 0, 100, 50));
+        EXPECT_EQ(pressed->getColor(), Color3B(200, 200, 200));
+        EXPECT_EQ(pressed->getOpacity(), 200);
+        EXPECT_FLOAT_EQ(pressed->getScale(), 99.0f / 100.0f);
+        const auto* given = dynamic_cast<Sprite*>(buttons[NO]->getSelectedImage());
+        ASSERT_NE(given, nullptr);
+        EXPECT_EQ(given->getTextureRect(), Rect(200, 0, 50, 50));
+        EXPECT_EQ(given->getColor(), Color3B::WHITE);
+
+        tapOn(buttons[c.button]);
+        EXPECT_EQ(log, c.answer);
+        EXPECT_EQ(clicks() - clicksBefore, 1);
+        EXPECT_TRUE(removedAfterTick(popup));
+    }
+}
+
+TEST_F(PopupTest, AnUnknownFrameNameGivesAnEmptyButtonAsAMissingFileDoes) {
+    auto* answers = static_cast<AnswerLog*>(this);
+    PopLayer* popup = show(PopLayer::create());
+    TouchSprite* ok =
+        popup->addOkBtnWithSpriteFrameName("unknown", 200, 65, answers, &AnswerLog::ok);
+    popup->hide_Back_Btn();
+    EXPECT_EQ(ok->getNormalImage(), nullptr);
+    EXPECT_EQ(ok->getSelectedImage(), nullptr);
+    EXPECT_EQ(ok->getContentSize(), engine2d::Size(0, 0));
+    tapOn(ok);
+    EXPECT_EQ(log, "");
+    driver.backKey();
+    EXPECT_EQ(log, "ok");
+    EXPECT_TRUE(removedAfterTick(popup));
 }
 
 TEST_F(PopupTest, MissingPicturesLeaveWorkingPopups) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gridora/ui/tiled_sprite.h"
 #include "tests/gridora/ui/ui_fixture.h"
 
@@ -214,6 +216,58 @@ TEST_F(TouchSpriteTest, AMissingPictureGivesAnEmptyButtonThatClaimsNothing) {
     driver.tap(100, 100);
     EXPECT_EQ(owner->log, "");
     EXPECT_EQ(owner->layerTouches, 1);
+}
+
+TEST_F(TouchSpriteTest, FrameNamesGiveTheRegionsOfTheirPicture) {
+    engine2d::Texture* atlas = engine2d::testing_support::memoryTexture(128, 64);
+    testing_support::cacheFrame("pause", atlas, engine2d::Rect(0, 0, 80, 40));
+    testing_support::cacheFrame("pause_on", atlas, engine2d::Rect(80, 0, 48, 40));
+    driver.frame();  // only the cache holds the frames now
+    TouchSprite* sprite = TouchSprite::createWithSpriteFrameName(
+        "pause", "pause_on", nullptr, owner, &testing_support::OwnerLayer::onClick_Button);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(100, 100);  // covers x 60..140, y 80..120
+    owner->addChild(sprite);
+    EXPECT_EQ(sprite->getContentSize(), engine2d::Size(80, 40));
+    const auto* pressed = dynamic_cast<Sprite*>(sprite->getSelectedImage());
+    ASSERT_NE(pressed, nullptr);
+    EXPECT_EQ(pressed->getTexture(), atlas);
+    EXPECT_EQ(pressed->getTextureRect(), engine2d::Rect(80, 0, 48, 40));
+
+    driver.press(139, 81);
+    EXPECT_EQ(look(sprite), "S");
+    driver.release(139, 81);
+    EXPECT_EQ(owner->clicks, 1);
+
+    sprite->setDisabledImageAutoCreate();  // copies the normal frame's region, not the atlas
+    const auto* disabled = dynamic_cast<Sprite*>(sprite->getDisabledImage());
+    ASSERT_NE(disabled, nullptr);
+    EXPECT_EQ(disabled->getTextureRect(), engine2d::Rect(0, 0, 80, 40));
+}
+
+TEST_F(TouchSpriteTest, AnUnknownFrameNameGivesNoImageAsANullNameDoes) {
+    testing_support::cacheFrame("known", engine2d::testing_support::memoryTexture(80, 40),
+                                engine2d::Rect(0, 0, 80, 40));
+    const struct {
+        const char* normal;
+        const char* selected;
+    } cases[] = {{nullptr, "known"}, {"unknown", "known"}, {"known", "unknown"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.normal ? c.normal : "null") + " " + c.selected);
+        owner->log.clear();
+        TouchSprite* sprite = TouchSprite::createWithSpriteFrameName(
+            c.normal, c.selected, "unknown", owner, &testing_support::OwnerLayer::onClick_Button);
+        ASSERT_NE(sprite, nullptr);
+        sprite->setPosition(100, 100);
+        owner->addChild(sprite);
+        EXPECT_EQ(sprite->getDisabledImage(), nullptr);
+        const bool hasNormal = c.normal != nullptr && std::string(c.normal) == "known";
+        EXPECT_EQ(sprite->getNormalImage() != nullptr, hasNormal);
+        EXPECT_EQ(sprite->getSelectedImage() != nullptr, !hasNormal);
+        driver.tap(100, 100);
+        EXPECT_EQ(owner->log, hasNormal ? "B1 E1" : "");  // no picture, no size: claims nothing
+        sprite->removeFromParent();
+    }
 }
 
 TEST_F(TouchSpriteTest, TiledSpriteIndexesOutsideItsFramesShowFrameZero) {

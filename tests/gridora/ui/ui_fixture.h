@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine2d/media/Image.h"
 #include "engine2d/media/Texture.h"
 #include "engine2d/scene/Sprite.h"
+#include "engine2d/scene/SpriteFrameCache.h"
 #include "gridora/ui/touch_sprite.h"
 #include "gridora/ui/zt_layer.h"
 #include "tests/engine2d/scene/SceneFixture.h"
@@ -60,12 +60,14 @@ private:
 
 // A picture of `width` x `height` made in memory.
 inline engine2d::Sprite* picture(int width, int height) {
-    engine2d::Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0xff);
     return engine2d::Sprite::createWithTexture(
-        engine2d::Texture::createWithImage(std::move(image)));
+        engine2d::testing_support::memoryTexture(width, height));
+}
+
+// Registers the region `rect` of `texture` as the cached frame `name`.
+inline void cacheFrame(const char* name, engine2d::Texture* texture, const engine2d::Rect& rect) {
+    engine2d::SpriteFrameCache::getInstance()->addSpriteFrame(
+        engine2d::SpriteFrame::createWithTexture(texture, rect), name);
 }
 
 class UiFixture : public engine2d::testing_support::SceneFixture {
