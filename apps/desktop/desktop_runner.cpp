@@ -15,6 +15,7 @@
 #include "apps/desktop/toast_overlay.h"
 #include "apps/desktop/web_opener.h"
 #include "engine2d/media/NullAudioEngine.h"
+#include "engine2d/media/SdlAudioEngine.h"
 #include "engine2d/platform/FileUtils.h"
 #include "engine2d/render/sdl/SdlOffscreenRenderer.h"
 #include "engine2d/render/sdl/SdlWindowRenderer.h"
@@ -199,6 +200,12 @@ int runWindow(const DesktopOptions& options) {
         return 1;
     }
     installHost(options);
+    // The sound device waits for the first frame: finding it may take longer than the whole
+    // start-up, and nothing plays before the first frame anyway.
+    auto ownedAudio =
+        std::make_unique<engine2d::SdlAudioEngine>(engine2d::SdlAudioEngine::Device::OpenLater);
+    engine2d::SdlAudioEngine* audio = ownedAudio.get();
+    engine2d::AudioEngine::setInstance(std::move(ownedAudio));
     const bool software = options.softwareRenderer;
     std::unique_ptr<GameApplication> app =
         createGameApplication([software](std::string_view title, int width, int height) {
@@ -232,6 +239,7 @@ int runWindow(const DesktopOptions& options) {
         if (!presented && director->getTotalFrames() > 0) {
             presented = true;
             reportReady(options.readyFd);
+            audio->openDevice();
         }
         const auto frameMs = static_cast<Uint64>(director->getAnimationInterval() * 1000);
         const Uint64 spent = SDL_GetTicks64() - frameStart;

@@ -17,6 +17,9 @@ struct Image {
 
     // Decodes a PNG, WebP or other SDL_image format; empty on failure.
     static Image load(const std::string& fullPath);
+    // The size a PNG file's header gives, without decoding it; false for anything else and for
+    // sides over 16384 pixels.
+    static bool readPngSize(const std::string& fullPath, int& width, int& height);
     bool savePng(const std::string& fullPath) const;
 };
 

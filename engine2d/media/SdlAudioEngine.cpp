@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine2d/platform/FileUtils.h"
@@ -20,10 +23,39 @@ Uint8 panLevel(float side) {
     return static_cast<Uint8>(std::clamp(side, 0.0f, 1.0f) * 255.0f);
 }
 
+// SDL's audio and the mixer on the first device found; false (with the reason on stderr) when
+// there is none.
+bool startDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "audio: no audio device (%s); sound is off\n", SDL_GetError());
+        return false;
+    }
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::fprintf(stderr, "audio: cannot open the audio device (%s); sound is off\n",
+                     Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(kChannels);
+    return true;
+}
+
 }  // namespace
 
 struct SdlAudioEngine::Impl {
+    // What was asked for while the device waits to be opened.
+    struct MusicRequest {
+        std::string path;
+        bool loop = true;
+        bool paused = false;
+    };
+
     bool open = false;
+    bool tried = false;  // the device was opened, or found missing
+    std::vector<std::string> waitingPreloads;
+    std::optional<MusicRequest> waitingMusic;
     std::unordered_map<std::string, Mix_Chunk*> chunks;  // by resolved path
     std::vector<unsigned int> channelIds = std::vector<unsigned int>(kChannels, 0);
     unsigned int nextId = 0;
@@ -44,6 +76,10 @@ struct SdlAudioEngine::Impl {
         return chunk;
     }
 
+    bool waiting() const { return !tried; }
+
+    void forgetWaitingPreload(const std::string& name) { std::erase(waitingPreloads, name); }
+
     void freeMusic() {
         if (music != nullptr) {
             Mix_HaltMusic();
@@ -53,21 +89,33 @@ struct SdlAudioEngine::Impl {
     }
 };
 
-SdlAudioEngine::SdlAudioEngine() : impl_(std::make_unique<Impl>()) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "audio: no audio device (%s); sound is off\n", SDL_GetError());
-        return;
+SdlAudioEngine::SdlAudioEngine(Device device) : impl_(std::make_unique<Impl>()) {
+    if (device == Device::OpenNow) {
+        openDevice();
     }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "audio: cannot open the audio device (%s); sound is off\n",
-                     Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+}
+
+bool SdlAudioEngine::openDevice() {
+    if (impl_->tried) {
+        return impl_->open;
     }
-    Mix_AllocateChannels(kChannels);
-    impl_->open = true;
+    impl_->tried = true;
+    impl_->open = startDevice();
+    std::vector<std::string> preloads = std::exchange(impl_->waitingPreloads, {});
+    std::optional<Impl::MusicRequest> music = std::exchange(impl_->waitingMusic, {});
+    if (!impl_->open) {
+        return false;
+    }
+    for (const std::string& name : preloads) {
+        impl_->chunkFor(name);
+    }
+    if (music) {
+        playBackgroundMusic(music->path, music->loop);
+        if (music->paused) {
+            pauseBackgroundMusic();
+        }
+    }
+    return true;
 }
 
 SdlAudioEngine::~SdlAudioEngine() {
@@ -91,10 +139,14 @@ bool SdlAudioEngine::isSilent() const {
 void SdlAudioEngine::preloadEffect(const std::string& path) {
     if (impl_->open) {
         impl_->chunkFor(path);
+    } else if (impl_->waiting()) {
+        impl_->forgetWaitingPreload(path);
+        impl_->waitingPreloads.push_back(path);
     }
 }
 
 void SdlAudioEngine::unloadEffect(const std::string& path) {
+    impl_->forgetWaitingPreload(path);
     auto it = impl_->chunks.find(FileUtils::getInstance()->fullPathForFilename(path));
     if (it == impl_->chunks.end()) {
         return;
@@ -159,6 +211,9 @@ void SdlAudioEngine::resumeAllEffects() {
 }
 
 void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    if (impl_->waiting()) {
+        impl_->waitingMusic = Impl::MusicRequest{path, loop};
+    }
     if (!impl_->open) {
         return;
     }
@@ -171,18 +226,25 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
 }
 
 void SdlAudioEngine::stopBackgroundMusic() {
+    impl_->waitingMusic.reset();
     if (impl_->open) {
         impl_->freeMusic();
     }
 }
 
 void SdlAudioEngine::pauseBackgroundMusic() {
+    if (impl_->waitingMusic) {
+        impl_->waitingMusic->paused = true;
+    }
     if (impl_->open) {
         Mix_PauseMusic();
     }
 }
 
 void SdlAudioEngine::resumeBackgroundMusic() {
+    if (impl_->waitingMusic) {
+        impl_->waitingMusic->paused = false;
+    }
     if (impl_->open) {
         Mix_ResumeMusic();
     }

@@ -8,13 +8,22 @@ namespace engine2d {
 
 // SDL_mixer playback. Without an audio device it is a silent engine: every call is accepted and
 // nothing plays (plays return 0). SDL_mixer cannot change pitch, so the pitch of a play is ignored.
+//
+// Finding the device can take a tenth of a second (SDL probes every driver), so a host may leave
+// it for later: until openDevice() the engine is silent, but remembers the effects preloaded and
+// the music asked for, and loads and starts them when the device opens.
 class SdlAudioEngine : public AudioEngine {
 public:
-    SdlAudioEngine();
+    enum class Device { OpenNow, OpenLater };
+
+    explicit SdlAudioEngine(Device device = Device::OpenNow);
     ~SdlAudioEngine() override;
     SdlAudioEngine(const SdlAudioEngine&) = delete;
     SdlAudioEngine& operator=(const SdlAudioEngine&) = delete;
 
+    // Opens the device left for later; true when it is open. Once tried, later calls only
+    // answer.
+    bool openDevice();
     bool isSilent() const;
 
     void preloadEffect(const std::string& path) override;

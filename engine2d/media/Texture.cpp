@@ -30,14 +30,29 @@ std::unique_ptr<TextureCache>& cacheSlot() {
 }  // namespace
 
 Texture* Texture::createWithImage(Image image) {
-    bool usable = !image.empty();
-    return autoreleased(new Texture(std::move(image)), usable);
+    const bool usable = !image.empty();
+    const int width = image.width;
+    const int height = image.height;
+    return autoreleased(new Texture(std::move(image), {}, width, height), usable);
 }
 
-Texture::Texture(Image image) : image_(std::move(image)) {
+Texture* Texture::createWithFile(std::string fullPath, int width, int height) {
+    const bool usable = !fullPath.empty() && width > 0 && height > 0;
+    return autoreleased(new Texture({}, std::move(fullPath), width, height), usable);
+}
+
+Texture::Texture(Image image, std::string path, int width, int height)
+    : image_(std::move(image)), path_(std::move(path)), width_(width), height_(height) {
     float scale = Director::getInstance()->getContentScaleFactor();
-    contentSize_ = Size(static_cast<float>(image_.width), static_cast<float>(image_.height)) *
+    contentSize_ = Size(static_cast<float>(width_), static_cast<float>(height_)) *
                    (scale > 0 ? 1.0f / scale : 1.0f);
+}
+
+const Image& Texture::getImage() const {
+    if (!path_.empty()) {
+        image_ = Image::load(std::exchange(path_, {}));
+    }
+    return image_;
 }
 
 Texture::~Texture() {
@@ -53,8 +68,10 @@ TextureHandle Texture::handleFor(Renderer& renderer) {
             releasedTextures().push_back({renderer_, handle_});
         }
         renderer_ = &renderer;
-        handle_ = renderer.createTexture(
-            ImageView{image_.rgba.data(), image_.width, image_.height, image_.width * 4});
+        const Image& image = getImage();
+        handle_ = image.empty() ? TextureHandle{}
+                                : renderer.createTexture(ImageView{image.rgba.data(), image.width,
+                                                                   image.height, image.width * 4});
     }
     return handle_;
 }
@@ -94,7 +111,11 @@ Texture* TextureCache::addImage(const std::string& filename) {
         return it->second.get();
     }
     ++decodes_;
-    Texture* texture = Texture::createWithImage(Image::load(path));
+    int width = 0;
+    int height = 0;
+    Texture* texture = Image::readPngSize(path, width, height)
+                           ? Texture::createWithFile(path, width, height)
+                           : Texture::createWithImage(Image::load(path));
     if (texture != nullptr) {
         textures_.emplace(path, texture);
     }

@@ -11,20 +11,26 @@
 
 namespace engine2d {
 
-// A decoded picture that nodes draw. It keeps its pixels and makes its renderer texture on first
-// use, so pictures can be loaded before a renderer exists (and headless, with none at all). A
-// texture belongs to the first renderer that draws it: before that renderer is replaced or
-// destroyed, release the nodes that show pictures and destroy the TextureCache.
+// A picture that nodes draw. It keeps its pixels and makes its renderer texture on first use, so
+// pictures can be loaded before a renderer exists (and headless, with none at all). A texture
+// belongs to the first renderer that draws it: before that renderer is replaced or destroyed,
+// release the nodes that show pictures and destroy the TextureCache.
 class Texture : public Ref {
 public:
     static Texture* createWithImage(Image image);
+    // A picture file of a known size, decoded when first drawn or read: a scene can be built
+    // without decoding the pictures it shows only later. A file that then fails to decode
+    // draws nothing.
+    static Texture* createWithFile(std::string fullPath, int width, int height);
     ~Texture() override;
 
-    int getPixelsWide() const { return image_.width; }
-    int getPixelsHigh() const { return image_.height; }
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
     // In points: pixels divided by the director's content scale factor at creation.
     const Size& getContentSize() const { return contentSize_; }
-    const Image& getImage() const { return image_; }
+    // The pixels, decoded now if they were not yet.
+    const Image& getImage() const;
+    bool isDecoded() const { return path_.empty(); }
 
     // The texture on `renderer`, made when first asked for.
     TextureHandle handleFor(Renderer& renderer);
@@ -34,9 +40,13 @@ public:
     static void collectReleased(Renderer& renderer);
 
 private:
-    explicit Texture(Image image);
+    Texture(Image image, std::string path, int width, int height);
 
-    Image image_;
+    // Mutable: decoding on first use does not change what the texture shows.
+    mutable Image image_;
+    mutable std::string path_;  // the file still to decode; empty once decoded
+    int width_;
+    int height_;
     Size contentSize_;
     Renderer* renderer_ = nullptr;
     TextureHandle handle_;
@@ -55,7 +65,7 @@ public:
     void removeTextureForKey(const std::string& filename);
     void removeAllTextures();
 
-    // Pictures decoded so far, for tests and benchmarks.
+    // Picture files read so far (each is decoded at most once), for tests and benchmarks.
     int getDecodeCount() const { return decodes_; }
 
 private:

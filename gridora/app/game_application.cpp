@@ -75,7 +75,7 @@ ZtLayer* runningMainLayer() {
 // Until the consent and logo scenes exist the game opens on noughts and crosses, in the mode
 // the host chose (the computer unless told otherwise).
 engine2d::Scene* createFirstScene() {
-    return Play3Scene::scene();
+    return Play3Scene::sceneInPlaceOfTitle();
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ engine2d::Scene* Play3Scene::scene() {
     return scene;
 }
 
+engine2d::Scene* Play3Scene::sceneInPlaceOfTitle() {
+    app().playSettings.firstMove = true;
+    return scene();
+}
+
 Play3Scene* Play3Scene::create() {
     auto* layer = new Play3Scene();
     if (!layer->init()) {
@@ -505,9 +510,8 @@ bool Play3Scene::onClick_GoShare(TouchSprite* /*sender*/, Touch* /*touch*/, tagC
 }
 
 void Play3Scene::leaveScene(float fadeSeconds) {
-    // Until the title exists, leaving the game starts a fresh one.
     engine2d::Director::getInstance()->replaceScene(
-        engine2d::TransitionFade::create(fadeSeconds, Play3Scene::scene()));
+        engine2d::TransitionFade::create(fadeSeconds, sceneInPlaceOfTitle()));
 }
 
 // --- pause ----------------------------------------------------------------------------------

@@ -189,6 +189,27 @@ TEST_F(Play3PauseTest, BackKeyAsksBeforeLeavingTheGame) {
     EXPECT_EQ(scene_->getPoints(), 0);
 }
 
+class Play3LeaveTest : public Play3PauseTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Play3LeaveTest, TheGameOpenedOnLeavingStartsWithTheLocalPlayer) {
+    start(GetParam());
+    untilPlaying();
+    app().playSettings.firstMove = false;  // as another board's choice may leave it
+    driver_->backKey();
+    tapNode("common/button_yes.png");
+    driver_->advance(1.2F);
+    scene_ = currentScene();
+    EXPECT_TRUE(app().playSettings.firstMove);
+    EXPECT_EQ(game().my->stone, kStoneFirst);
+    untilPlaying();
+    EXPECT_EQ(game().turn, game().my->stone);
+    untilBoardOpen();
+    tapCell(1, 1);
+    EXPECT_EQ(scene_->getEngine()->O_get_point(1, 1), kStoneFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(AgainstTheComputerAndTwoPlayers, Play3LeaveTest, ::testing::Values(0, 1));
+
 TEST_F(Play3PauseTest, BackKeyWaitsForTheEntryTransition) {
     start(0);
     Play3Scene::m_gamemode = 0;

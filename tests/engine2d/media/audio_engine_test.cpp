@@ -1,7 +1,9 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine2d/media/NullAudioEngine.h"
@@ -116,6 +118,60 @@ TEST_F(SdlAudioEngineTest, WithoutAnAudioDeviceItIsSilentAndPlaysNothing) {
     EXPECT_EQ(audio.playEffect("mfx/click.wav", false, 1.0f, 0.0f, 1.0f), 0u);
     audio.playBackgroundMusic("mfx/click.wav", true);
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+}
+
+TEST_F(SdlAudioEngineTest, ADeviceLeftForLaterLoadsWhatWasAskedForWhenItOpens) {
+    dir.write("mfx/warn.wav", wavFile(2205));
+    dir.write("mfx/music.wav", wavFile(22050));
+    SdlAudioEngine audio(SdlAudioEngine::Device::OpenLater);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no driver is probed before the open";
+    EXPECT_TRUE(audio.isSilent());
+    audio.preloadEffect("mfx/click.wav");
+    audio.preloadEffect("mfx/warn.wav");
+    audio.unloadEffect("mfx/warn.wav");
+    EXPECT_EQ(audio.playEffect("mfx/click.wav", false, 1.0f, 0.0f, 1.0f), 0u)
+        << "nothing plays before the open";
+    audio.playBackgroundMusic("mfx/music.wav", true);
+    audio.pauseBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+
+    ASSERT_TRUE(audio.openDevice());
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_FALSE(audio.isSilent());
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying()) << "the music was paused before the open";
+    audio.resumeBackgroundMusic();
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    // Gone from disk: only what the open loaded can play now.
+    std::filesystem::remove(dir.path() + "mfx/click.wav");
+    std::filesystem::remove(dir.path() + "mfx/warn.wav");
+    EXPECT_NE(audio.playEffect("mfx/click.wav", false, 1.0f, 0.0f, 1.0f), 0u);
+    EXPECT_EQ(audio.playEffect("mfx/warn.wav", false, 1.0f, 0.0f, 1.0f), 0u)
+        << "an effect unloaded before the open is not loaded";
+    EXPECT_TRUE(audio.openDevice()) << "a second open only answers";
+}
+
+TEST_F(SdlAudioEngineTest, MusicStoppedBeforeTheOpenNeverStarts) {
+    SdlAudioEngine audio(SdlAudioEngine::Device::OpenLater);
+    audio.playBackgroundMusic("mfx/click.wav", true);
+    audio.stopBackgroundMusic();
+    ASSERT_TRUE(audio.openDevice());
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+}
+
+TEST_F(SdlAudioEngineTest, ADeviceLeftForLaterThatIsMissingStaysSilent) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SdlAudioEngine audio(SdlAudioEngine::Device::OpenLater);
+    audio.preloadEffect("mfx/click.wav");
+    audio.playBackgroundMusic("mfx/click.wav", true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(audio.openDevice());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("sound is off"), std::string::npos);
+    EXPECT_TRUE(audio.isSilent());
+    EXPECT_EQ(audio.playEffect("mfx/click.wav", false, 1.0f, 0.0f, 1.0f), 0u);
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(audio.openDevice());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the drivers are probed once";
 }
 
 }  // namespace

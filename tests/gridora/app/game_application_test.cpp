@@ -16,9 +16,12 @@
 #include "engine2d/scene/Scene.h"
 #include "engine2d/testing/Driver.h"
 #include "gridora/app/app_manager.h"
+#include "gridora/engines/grd_engine.h"
 #include "gridora/host/host_calls.h"
 #include "gridora/host/native_entry.h"
 #include "gridora/host/recording_host.h"
+#include "gridora/play/game_data.h"
+#include "gridora/play/play3_scene.h"
 #include "gridora/ui/zt_layer.h"
 
 namespace gridora {
@@ -158,6 +161,24 @@ TEST_F(Launch, CountsEveryStart) {
     engine2d::UserDefault::getInstance()->setIntegerForKey("plcnt", 4);
     launch();
     EXPECT_EQ(AppManager::sharedAppManager()->getPlayCnt(), 5);
+}
+
+TEST_F(Launch, TheFirstGameOpensWithThePlayersMove) {
+    Play3Scene::m_gamemode = 0;
+    launch();
+    auto* scene = dynamic_cast<Play3Scene*>(AppManager::sharedAppManager()->getMainLayer());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(AppManager::sharedAppManager()->playSettings.firstMove);
+    const P3_GameData& game = *scene->getGameData();
+    EXPECT_EQ(game.my->stone, kStoneFirst);
+    driver_.advance(2.5f);  // past the start effect
+    ASSERT_EQ(game.state, kStatePlaying);
+    EXPECT_EQ(game.turn, game.my->stone);
+    EXPECT_TRUE(scene->getBoard()->getTouchEnable()) << "the board waits for the player";
+    const engine2d::Vec2 centre =
+        scene->getBoard()->convertToWorldSpace(Play3Scene::cellCentre(1, 1));
+    driver_.tap(centre.x, centre.y);
+    EXPECT_EQ(scene->getEngine()->O_get_point(1, 1), kStoneFirst);
 }
 
 TEST_F(Launch, BackgroundPausesEverythingAndMusicWaitsForTheHost) {
