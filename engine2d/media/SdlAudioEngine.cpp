@@ -102,7 +102,10 @@ bool SdlAudioEngine::openDevice() {
     impl_->tried = true;
     impl_->open = startDevice();
     std::vector<std::string> preloads = std::exchange(impl_->waitingPreloads, {});
-    std::optional<Impl::MusicRequest> music = std::exchange(impl_->waitingMusic, {});
+    // Swapped out rather than exchanged with {}: GCC 12 at -O1 reports the empty temporary as
+    // maybe-uninitialized.
+    std::optional<Impl::MusicRequest> music;
+    music.swap(impl_->waitingMusic);
     if (!impl_->open) {
         return false;
     }
