@@ -106,6 +106,29 @@ TEST_F(TouchSpriteTest, TouchesAreRefusedUnlessEnabledVisibleAndInAVisibleParent
     }
 }
 
+// The touch area is the content placed by the anchor: taps just inside each corner click, taps
+// just outside do not.
+TEST_F(TouchSpriteTest, TheTouchAreaFollowsTheAnchorPoint) {
+    for (const engine2d::Vec2 anchor :
+         {engine2d::Vec2(0, 0), engine2d::Vec2(1, 1), engine2d::Vec2(0.25f, 0.75f)}) {
+        SCOPED_TRACE(anchor.x);
+        TouchSprite* sprite = button(200, 200);  // 80 x 40
+        sprite->setAnchorPoint(anchor);
+        const float left = 200 - (80 * anchor.x);
+        const float bottom = 200 - (40 * anchor.y);
+        owner->clicks = 0;
+        driver.tap(left + 1, bottom + 1);
+        driver.tap(left + 79, bottom + 39);
+        EXPECT_EQ(owner->clicks, 2);
+        driver.tap(left - 1, bottom + 20);
+        driver.tap(left + 81, bottom + 20);
+        driver.tap(left + 40, bottom - 1);
+        driver.tap(left + 40, bottom + 41);
+        EXPECT_EQ(owner->clicks, 2);
+        sprite->removeFromParent();
+    }
+}
+
 TEST_F(TouchSpriteTest, ADisabledSpriteShowsItsDisabledImageOrElseTheNormalOne) {
     TouchSprite* plain = button(100, 100);
     TouchSprite* withImage =
