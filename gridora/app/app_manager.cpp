@@ -156,7 +156,8 @@ engine2d::RefPtr<AppManager> AppManager::create() {
 
 AppManager::AppManager()
     : records_(myInfo, oppInfo, saveData_, *VarList::getInstance(),
-               {.cloudReset = [this] { return getCloudRest(); },
+               // What the host set last: its write to the store may still wait for this thread.
+               {.cloudReset = [this] { return cloudReset_.load(); },
                 .saveRecord = [this] { saveSaveData(); }}),
       achievements_(saveData_, myInfo, [this](int index) { setAchivRegistered(index, true); }),
       alive_(std::make_shared<AppManager*>(this)) {
