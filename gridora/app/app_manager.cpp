@@ -82,8 +82,23 @@ std::string soundPath(const engine2d::Value& file) {
     return std::string(kSoundFolder) + file.asString();
 }
 
-// A recorded picture name must name a file inside the writable folder, and must not hold the
-// list's separator, which would split it into other names when the list is read back.
+// The files the library itself keeps in the writable folder, with the settings store's
+// companions.
+bool isOwnFile(const std::filesystem::path& normal) {
+    const std::string settings = UserDefault::kFileName;
+    for (const std::string& own :
+         {std::string(kSaveFileName), std::string(kDownloadListFileName), settings,
+          settings + "-wal", settings + "-shm", settings + "-journal"}) {
+        if (normal == own) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A recorded picture name must name a file inside the writable folder other than the
+// library's own, and must not hold the list's separator, which would split it into other names
+// when the list is read back.
 bool isDownloadedImageName(std::string_view name) {
     if (name.empty() || name.find(kListSeparator) != std::string_view::npos ||
         name.find('\0') != std::string_view::npos) {
@@ -95,7 +110,7 @@ bool isDownloadedImageName(std::string_view name) {
     }
     const std::filesystem::path normal = path.lexically_normal();
     return !normal.empty() && normal != "." && *normal.begin() != ".." &&
-           !normal.filename().empty();
+           !normal.filename().empty() && !isOwnFile(normal);
 }
 
 engine2d::RefPtr<AppManager>& sharedSlot() {
@@ -156,7 +171,8 @@ engine2d::RefPtr<AppManager> AppManager::create() {
 
 AppManager::AppManager()
     : records_(myInfo, oppInfo, saveData_, *VarList::getInstance(),
-               {.cloudReset = [this] { return getCloudRest(); },
+               // What the host set last: its write to the store may still wait for this thread.
+               {.cloudReset = [this] { return cloudReset_.load(); },
                 .saveRecord = [this] { saveSaveData(); }}),
       achievements_(saveData_, myInfo, [this](int index) { setAchivRegistered(index, true); }),
       alive_(std::make_shared<AppManager*>(this)) {

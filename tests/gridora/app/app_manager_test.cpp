@@ -254,6 +254,27 @@ TEST_F(AppManagerTest, NamesThatLeaveTheFolderOrSplitTheListAreNeitherListedNorD
     EXPECT_FALSE(std::filesystem::exists(writable / kDownloadListFileName));
 }
 
+// A picture's name comes from an address the server sent: one that names the player's own
+// files must not take the record or the settings with it at the end.
+TEST_F(AppManagerTest, NamesOfTheLibrarysOwnFilesAreNeitherListedNorDeleted) {
+    AppManager& m = start();
+    m.getSaveData().setWin(4);
+    ASSERT_TRUE(m.saveSaveData());
+    const std::string settings = engine2d::UserDefault::kFileName;
+    for (const std::string& name :
+         {std::string(kSaveFileName), "./" + std::string(kSaveFileName), settings,
+          settings + "-wal", std::string(kDownloadListFileName)}) {
+        m.addDownImgFiles(name);
+    }
+    EXPECT_FALSE(std::filesystem::exists(writable / kDownloadListFileName));
+
+    std::string tampered = std::string(kSaveFileName) + "," + settings + ",";
+    maskBytes(tampered);
+    writeFile(writable / kDownloadListFileName, tampered);
+    EXPECT_EQ(restart().getSaveData().getWin(), 4);
+    EXPECT_TRUE(std::filesystem::exists(writable / settings));
+}
+
 TEST_F(AppManagerTest, EnvelopeRoundTripsThroughTheManager) {
     Json::Value request;
     request["ifid"] = "MD_GIFT";

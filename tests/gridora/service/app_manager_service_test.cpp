@@ -217,6 +217,27 @@ TEST_F(GameServicePumpTest, CloudRecordRaisesAndSavesUnlessTheCloudWasReset) {
     EXPECT_EQ(commandNames(), std::vector<std::string>{"changejavadata"});
 }
 
+// The host resets the cloud copy and then hands over the cloud record; the frame's hand-over
+// of host work may already have run when the pump reaches the record.
+TEST_F(GameServicePumpTest, CloudRecordAfterTheHostsResetIsNotMergedInTheSameFrame) {
+    AppManager& m = start();
+    m.getSaveData().setWin(3);
+    Json::Value event;
+    event["setdatacom"] = "checksavedata";
+    event["value"] = R"({"m_win":5})";
+    std::thread([&] {
+        host::nativeSetCloudReset(1);
+        host::nativeZtPlayGameMessageEnd(answer("onsetdata", "0", json::styled(event)));
+    }).join();
+    engine2d::Director::getInstance()->getScheduler()->update(AppManager::kPumpInterval);
+
+    EXPECT_EQ(m.getSaveData().getWin(), 3);
+    EXPECT_EQ(m.myInfo.win, 0);
+    EXPECT_EQ(commandNames(), std::vector<std::string>{"changejavadata"});
+    driver.frame();
+    EXPECT_TRUE(m.getCloudRest());
+}
+
 TEST_F(GameServicePumpTest, HostThreadsSetSoundAndCloudResetOnTheEnginesThread) {
     AppManager& m = start();
     EXPECT_FALSE(host::nativeGetCloudReset());
