@@ -1,6 +1,7 @@
 // The pause overlay, the application going to the background, and the back key.
 
 #include <string>
+#include <utility>
 
 #include "engine2d/scene/Transition.h"
 #include "gridora/play/p3_pause_layer.h"
@@ -63,6 +64,51 @@ TEST_F(Play3PauseTest, PauseDuringTheStartEffectDelaysPlayByItsLength) {
     EXPECT_EQ(state(), kStateStartEffect) << "0.8 s of the effect were left";
     driver_->advance(0.15F);
     EXPECT_EQ(state(), kStatePlaying);
+}
+
+// The computer's poll and its 15 s deadline stand still with the scene: a move that is still
+// being thought about when the pause ends is placed, not skipped.
+TEST_F(Play3PauseTest, TheComputersMoveIsPickedUpAfterALongPause) {
+    start(0);
+    untilPlaying();
+    P3_OmokAiThread::setThinkDelayScale(50);
+    tapCell(1, 1);
+    tapPause();
+    driver_->advance(20.0F);
+    EXPECT_EQ(game().turn, game().opp->stone);
+    EXPECT_EQ(stonesOnBoard(), 1);
+    tapNode("game/bar_continue.png");
+    P3_OmokAiThread::setThinkDelayScale(0);
+    computerMoves();
+    EXPECT_EQ(stonesOnBoard(), 2);
+    EXPECT_EQ(game().turn, game().my->stone);
+}
+
+// Going to the background in the middle of a stone's placing animation and again during the
+// closing animation: both wait for the player and then run what was left of them.
+TEST_F(Play3PauseTest, AnimationsAndTheClosingDelayWaitForThePlayer) {
+    start(1);
+    untilPlaying();
+    tapCell(0, 0);
+    scene_->onPause();
+    driver_->advance(3.0F);
+    EXPECT_FALSE(scene_->getBoard()->getTouchEnable()) << "the placing animation is held";
+    tapNode("game/bar_continue.png");
+    driver_->advance(0.25F);
+    EXPECT_TRUE(scene_->getBoard()->getTouchEnable());
+    for (const auto& [row, column] : {std::pair{1, 0}, {0, 1}, {1, 1}, {0, 2}}) {
+        tapCell(row, column);
+        driver_->advance(0.25F);
+    }
+    ASSERT_EQ(state(), kStateClosingVersus);
+    scene_->onPause();
+    EXPECT_EQ(game().savedState, kStateClosingVersus);
+    driver_->advance(5.0F);
+    tapNode("game/bar_continue.png");
+    EXPECT_EQ(state(), kStateClosingVersus);
+    driver_->advance(2.0F);
+    EXPECT_EQ(state(), kStateResultShown);
+    EXPECT_TRUE(shows("game/bar_retry.png"));
 }
 
 TEST_F(Play3PauseTest, BackKeyClosesTheOverlayWithoutTheQuitQuestion) {
