@@ -582,6 +582,8 @@ void Play3Scene::endRun() {
     if (m_points > save.getSingle33WinPoint()) {
         save.setSingle33WinPoint(m_points);
         app().saveSaveData();
+        // Every writer of the record also refreshes the host's cloud copy of it.
+        app().setMyWinLose();
         app().getAchievementReporter().sendLeaderBoardScore(AchievementReporter::kTicTacToeRun);
         m_newBadge->setVisible(true);
     }

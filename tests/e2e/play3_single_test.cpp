@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gridora/app/save_data.h"
+#include "gridora/service/json_text.h"
 #include "gridora/ui/pop_layer.h"
 #include "gridora/ui/tiled_sprite.h"
 #include "tests/e2e/play3_fixture.h"
@@ -92,6 +93,11 @@ TEST_F(Play3SingleTest, RunOfWinsAndDrawsEndsAtTheFirstLossWithANewBest) {
     SaveData saved;
     ASSERT_TRUE(loadSaveData(saved));
     EXPECT_EQ(saved.getSingle33WinPoint(), points);
+    const std::vector<Json::Value> cloud = commands("changejavadata");
+    ASSERT_EQ(cloud.size(), 1U) << "the new best reaches the host's cloud copy";
+    Json::Value record;
+    ASSERT_TRUE(json::parse(cloud[0]["value"].asString(), record));
+    EXPECT_EQ(record["s_3score"].asInt(), points);
     EXPECT_EQ(app().getReviewPlayCnt(), 1);
 
     // Retry starts a new run: no points, round 1, the first game's time and no notice.
@@ -111,6 +117,7 @@ TEST_F(Play3SingleTest, RunBelowTheSavedBestSendsNoScore) {
     EXPECT_EQ(playNothing(), Outcome::Lost);
     EXPECT_EQ(state(), kStateResultShown);
     EXPECT_TRUE(commands("changeleaderboard3").empty());
+    EXPECT_TRUE(commands("changejavadata").empty());
     EXPECT_FALSE(named("game/new.png")->isVisible());
     EXPECT_EQ(labelText("final_points"), "0");
 }
