@@ -24,6 +24,7 @@ constexpr Field kSingleWinCnt{"SVDT_SNGWNCNT", "s_wincnt"};
 constexpr Field kSingleClearLv{"SVDT_SNGCLRLV", "s_clrlv"};
 constexpr std::array kFields{
     kWin, kDraw, kLose, kSingleWinPoint, kSingle33WinPoint, kSingleWinCnt, kSingleClearLv};
+static_assert(kFields.size() == std::tuple_size_v<SaveData::Values>);
 
 constexpr int32_t kNoLevelCleared = -1;
 
@@ -89,6 +90,20 @@ int32_t SaveData::getSingleClearLv() const {
 }
 void SaveData::setSingleClearLv(int32_t value) {
     store_.SetVarInt32(kSingleClearLv.storeKey, value);
+}
+
+SaveData::Values SaveData::values() const {
+    Values values{};
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        values[i] = store_.GetVarInt32(kFields[i].storeKey);
+    }
+    return values;
+}
+
+void SaveData::setValues(const Values& values) {
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        store_.SetVarInt32(kFields[i].storeKey, values[i]);
+    }
 }
 
 std::string SaveData::toJsonStr() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -25,6 +26,10 @@ inline constexpr std::string_view kSaveFileName = "ztgames.sav";
 // each held in the obfuscated store.
 class SaveData {
 public:
+    // The seven values in record order: win, draw, lose, single win point, single 3x3 win point,
+    // single win count, single clear level.
+    using Values = std::array<int32_t, 7>;
+
     SaveData();
 
     int32_t getWin() const;
@@ -42,6 +47,9 @@ public:
     // -1: no level beaten yet.
     int32_t getSingleClearLv() const;
     void setSingleClearLv(int32_t value);
+
+    Values values() const;
+    void setValues(const Values& values);
 
     // The record as styled JSON text ("m_win", "m_draw", "m_lose", "s_score", "s_3score",
     // "s_wincnt", "s_clrlv").

@@ -1,6 +1,6 @@
 #include "gridora/service/player_records.h"
 
-#include <array>
+#include <cstddef>
 
 #include "gridora/app/save_data.h"
 #include "gridora/host/host_calls.h"
@@ -14,21 +14,6 @@ namespace gridora::service {
 namespace {
 
 using ztutils::iequals;
-
-struct RecordValue {
-    int32_t (SaveData::*get)() const;
-    void (SaveData::*set)(int32_t);
-};
-
-constexpr std::array<RecordValue, 7> kRecordValues{{
-    {&SaveData::getWin, &SaveData::setWin},
-    {&SaveData::getDraw, &SaveData::setDraw},
-    {&SaveData::getLose, &SaveData::setLose},
-    {&SaveData::getSingleWinPoint, &SaveData::setSingleWinPoint},
-    {&SaveData::getSingle33WinPoint, &SaveData::setSingle33WinPoint},
-    {&SaveData::getSingleWinCnt, &SaveData::setSingleWinCnt},
-    {&SaveData::getSingleClearLv, &SaveData::setSingleClearLv},
-}};
 
 }  // namespace
 
@@ -99,15 +84,17 @@ void PlayerRecords::mergeCloudRecord(std::string_view recordText) {
         return;
     }
     const bool cloudReset = hooks_.cloudReset && hooks_.cloudReset();
+    SaveData::Values local = save_.values();
+    const SaveData::Values remote = cloud.values();
     bool raised = false;
-    for (const RecordValue& value : kRecordValues) {
-        const int32_t cloudValue = (cloud.*value.get)();
-        if (!cloudReset && cloudValue > (save_.*value.get)()) {
-            (save_.*value.set)(cloudValue);
+    for (std::size_t i = 0; i < local.size(); ++i) {
+        if (!cloudReset && remote[i] > local[i]) {
+            local[i] = remote[i];
             raised = true;
         }
     }
     if (raised) {
+        save_.setValues(local);
         if (hooks_.saveRecord) {
             hooks_.saveRecord();
         }

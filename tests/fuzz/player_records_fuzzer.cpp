@@ -1,6 +1,5 @@
 // The application manager's handling of peer messages and room events on any text: the first
 // byte picks the path, and a cloud merge never lowers a saved value.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,20 +9,6 @@
 #include "gridora/play/game_data.h"
 #include "gridora/server/var_list.h"
 #include "gridora/service/player_records.h"
-
-namespace {
-
-std::array<int32_t, 7> valuesOf(const gridora::SaveData& d) {
-    return {d.getWin(),
-            d.getDraw(),
-            d.getLose(),
-            d.getSingleWinPoint(),
-            d.getSingle33WinPoint(),
-            d.getSingleWinCnt(),
-            d.getSingleClearLv()};
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -37,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool cloudReset = (data[0] & 2) != 0;
     gridora::service::PlayerRecords records(me, opp, save, vars,
                                             {[cloudReset] { return cloudReset; }, [] {}});
-    const auto before = valuesOf(save);
+    const auto before = save.values();
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     if ((data[0] & 1) != 0) {
         records.onMessage(text);
     } else {
         records.onSetData(text);
     }
-    const auto after = valuesOf(save);
+    const auto after = save.values();
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (after[i] < before[i] || (cloudReset && after[i] != before[i])) {
             std::abort();

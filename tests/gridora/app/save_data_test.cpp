@@ -15,16 +15,6 @@
 namespace gridora {
 namespace {
 
-std::array<int32_t, 7> valuesOf(const SaveData& d) {
-    return {d.getWin(),
-            d.getDraw(),
-            d.getLose(),
-            d.getSingleWinPoint(),
-            d.getSingle33WinPoint(),
-            d.getSingleWinCnt(),
-            d.getSingleClearLv()};
-}
-
 // A fresh writable folder per test.
 class SaveFileTest : public ::testing::Test {
 protected:
@@ -52,7 +42,7 @@ protected:
 
 TEST(SaveDataTest, FreshRecordAndItsText) {
     SaveData data;
-    EXPECT_EQ(valuesOf(data), (std::array<int32_t, 7>{0, 0, 0, 0, 0, 0, -1}));
+    EXPECT_EQ(data.values(), (std::array<int32_t, 7>{0, 0, 0, 0, 0, 0, -1}));
     data.setWin(3);
     data.setSingleWinPoint(1200);
     EXPECT_EQ(data.toJsonStr(),
@@ -89,7 +79,7 @@ TEST(SaveDataTest, RecordTextSetsAllSevenValues) {
         data.setSingleWinCnt(9);
         data.setSingleClearLv(9);
         EXPECT_EQ(data.setfromJsonString(c.text), c.taken);
-        EXPECT_EQ(valuesOf(data), c.values);
+        EXPECT_EQ(data.values(), c.values);
     }
 }
 
@@ -112,7 +102,7 @@ TEST_F(SaveFileTest, SavedRecordLoadsBackAfterARestart) {
     SaveData restarted;
     restarted.setSingleClearLv(5);
     EXPECT_TRUE(loadSaveData(restarted));
-    EXPECT_EQ(valuesOf(restarted), valuesOf(data));
+    EXPECT_EQ(restarted.values(), data.values());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
@@ -129,7 +119,7 @@ TEST_F(SaveFileTest, MissingEmptyOrDamagedFileKeepsTheDefaults) {
     bytes[0] = static_cast<char>(bytes[0] ^ 0x01);  // "{" becomes "z": no longer JSON
     writeFile(bytes);
     EXPECT_FALSE(loadSaveData(data));
-    EXPECT_EQ(valuesOf(data), (std::array<int32_t, 7>{0, 0, 0, 0, 0, 0, -1}));
+    EXPECT_EQ(data.values(), (std::array<int32_t, 7>{0, 0, 0, 0, 0, 0, -1}));
 }
 
 TEST_F(SaveFileTest, TextEndsAtTheFirstNul) {
