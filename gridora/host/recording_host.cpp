@@ -99,6 +99,16 @@ std::vector<RecordedCall> RecordingHost::callsOf(const HostMethod& method) const
     return found;
 }
 
+std::vector<Json::Value> RecordingHost::gameServiceCommands() const {
+    std::vector<Json::Value> commands;
+    for (const RecordedCall& call : callsOf(methods::kZtPlayGameMessage)) {
+        Json::Value command;
+        json::parse(std::get<std::string>(call.args.at(0)), command);
+        commands.push_back(command);
+    }
+    return commands;
+}
+
 void RecordingHost::clearCalls() {
     std::lock_guard lock(mutex_);
     calls_.clear();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <json/json.h>
+
 #include "gridora/host/host_bridge.h"
 
 // The test home: every method of the host contract registered, each call recorded with its
@@ -37,6 +39,9 @@ public:
 
     std::vector<RecordedCall> calls() const;
     std::vector<RecordedCall> callsOf(const HostMethod& method) const;
+    // The commands sent to the game service, parsed, in order; one that is not JSON is an empty
+    // value.
+    std::vector<Json::Value> gameServiceCommands() const;
     void clearCalls();
 
 private:

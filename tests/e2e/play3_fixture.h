@@ -246,10 +246,8 @@ protected:
     // Host commands to the game service by their "command".
     std::vector<Json::Value> commands(const std::string& name) const {
         std::vector<Json::Value> found;
-        for (const host::RecordedCall& call : host_->callsOf(host::methods::kZtPlayGameMessage)) {
-            Json::Value command;
-            if (json::parse(std::get<std::string>(call.args.at(0)), command) &&
-                json::stringMember(command, "command") == name) {
+        for (const Json::Value& command : host_->gameServiceCommands()) {
+            if (json::stringMember(command, "command") == name) {
                 found.push_back(command);
             }
         }

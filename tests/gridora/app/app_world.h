@@ -109,11 +109,9 @@ protected:
 
     // The commands the library sent to the game service, parsed.
     std::vector<Json::Value> commands() const {
-        std::vector<Json::Value> sent;
-        for (const auto& call : recorder->callsOf(host::methods::kZtPlayGameMessage)) {
-            Json::Value command;
-            EXPECT_TRUE(json::parse(std::get<std::string>(call.args.at(0)), command));
-            sent.push_back(command);
+        std::vector<Json::Value> sent = recorder->gameServiceCommands();
+        for (const Json::Value& command : sent) {
+            EXPECT_TRUE(command.isObject()) << "every command is a JSON object";
         }
         return sent;
     }

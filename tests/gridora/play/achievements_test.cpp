@@ -23,10 +23,8 @@ protected:
     // Each command sent, as "command value [subvalue]".
     std::vector<std::string> sent() const {
         std::vector<std::string> lines;
-        for (const host::RecordedCall& call :
-             recorder->callsOf(host::methods::kZtPlayGameMessage)) {
-            Json::Value command;
-            EXPECT_TRUE(json::parse(std::get<std::string>(call.args.at(0)), command));
+        for (const Json::Value& command : recorder->gameServiceCommands()) {
+            EXPECT_TRUE(command.isObject()) << "every command is a JSON object";
             std::string line =
                 json::stringMember(command, "command") + " " + json::stringMember(command, "value");
             if (command.isMember("subvalue")) {
