@@ -19,11 +19,11 @@
 #include "engine2d/testing/Driver.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/host/host_bridge.h"
-#include "gridora/host/recording_host.h"
 #include "gridora/play/game_data.h"
 #include "gridora/play/p3_omok_ai_thread.h"
 #include "gridora/play/play3_scene.h"
 #include "gridora/server/var_list.h"
+#include "gridora/testing/recording_host.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "apps/desktop/web_opener.h"
 #include "gridora/host/host_calls.h"
-#include "gridora/service/json_text.h"
+#include "gridora/util/json_text.h"
 
 namespace gridora::desktop {
 

@@ -14,10 +14,10 @@
 #include "engine2d/base/Ref.h"
 #include "engine2d/base/RefPtr.h"
 #include "engine2d/base/Value.h"
+#include "gridora/app/achievements.h"
+#include "gridora/app/player_data_info.h"
+#include "gridora/app/player_records.h"
 #include "gridora/app/save_data.h"
-#include "gridora/play/achievements.h"
-#include "gridora/play/game_data.h"
-#include "gridora/service/player_records.h"
 #include "gridora/service/zt_play_game_listener.h"
 
 namespace engine2d {
@@ -188,7 +188,7 @@ private:
     ZtLayer* mainLayer_ = nullptr;
     service::ZtPlayGameListenerList listeners_;
     SaveData saveData_;
-    service::PlayerRecords records_;
+    PlayerRecords records_;
     AchievementReporter achievements_;
     // The clorest setting as the host's threads read it, kept equal to the store.
     std::atomic<bool> cloudReset_{false};

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "gridora/service/json_text.h"
+#include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
 
 namespace gridora {

@@ -1,6 +1,6 @@
 #include "gridora/host/host_calls.h"
 
-#include "gridora/service/json_text.h"
+#include "gridora/util/json_text.h"
 
 namespace gridora {
 

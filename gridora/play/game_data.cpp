@@ -4,12 +4,6 @@
 
 namespace gridora {
 
-void PlayerDataInfo::setUserInfo(const PlayerDataInfo* other) {
-    if (other != nullptr) {
-        static_cast<PlayerIdentity&>(*this) = *other;
-    }
-}
-
 void PlayerGameInfo::reset() {
     static_cast<PlayerIdentity&>(*this) = PlayerIdentity{};
     stone = kStoneFirst;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "gridora/util/uvar_encrypt.h"
+#include "gridora/app/player_data_info.h"
 
 namespace gridora {
 
@@ -35,30 +35,6 @@ enum class PlayMode { Single, TwoPlayer, Online };
 // Move times in seconds.
 inline constexpr float kOmokMoveTime = 50.0F;
 inline constexpr float kTicTacToeTwoPlayerMoveTime = 15.0F;
-
-// The five texts and three counts that name a player and keep their online record.
-struct PlayerIdentity {
-    std::string realname;
-    std::string name;
-    std::string id;
-    std::string parid;
-    std::string country;
-    int32_t win = 0;
-    int32_t draw = 0;
-    int32_t lose = 0;
-};
-
-// A player's identity and online record; the application manager keeps two for the whole run.
-class PlayerDataInfo : public PlayerIdentity {
-public:
-    PlayerDataInfo() = default;
-    virtual ~PlayerDataInfo() = default;
-
-    // Copies the identity; nothing for nullptr.
-    void setUserInfo(const PlayerDataInfo* other);
-
-    UVarEncrypt store;
-};
 
 // One player's copy of that identity for one play scene, with the per-move clock.
 struct PlayerGameInfo : PlayerIdentity {

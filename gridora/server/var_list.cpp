@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "gridora/host/host_calls.h"
-#include "gridora/service/json_text.h"
+#include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
 
 namespace gridora {

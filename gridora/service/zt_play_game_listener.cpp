@@ -1,6 +1,6 @@
 #include "gridora/service/zt_play_game_listener.h"
 
-#include "gridora/service/json_text.h"
+#include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
 
 namespace gridora::service {

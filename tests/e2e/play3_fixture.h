@@ -24,12 +24,12 @@
 #include "gridora/app/app_manager.h"
 #include "gridora/engines/grd_engine.h"
 #include "gridora/host/host_calls.h"
-#include "gridora/host/recording_host.h"
 #include "gridora/play/game_data.h"
 #include "gridora/play/p3_omok_ai_thread.h"
 #include "gridora/play/play3_scene.h"
 #include "gridora/server/var_list.h"
-#include "gridora/service/json_text.h"
+#include "gridora/testing/recording_host.h"
+#include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
 
 namespace gridora::e2e {

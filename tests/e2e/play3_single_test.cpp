@@ -3,9 +3,9 @@
 #include <string>
 
 #include "gridora/app/save_data.h"
-#include "gridora/service/json_text.h"
 #include "gridora/ui/pop_layer.h"
 #include "gridora/ui/tiled_sprite.h"
+#include "gridora/util/json_text.h"
 #include "tests/e2e/play3_fixture.h"
 
 namespace gridora::e2e {

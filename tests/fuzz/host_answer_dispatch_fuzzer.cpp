@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "gridora/service/json_text.h"
 #include "gridora/service/zt_play_game_listener.h"
+#include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
 
 namespace {

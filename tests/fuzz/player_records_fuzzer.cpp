@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "gridora/app/player_data_info.h"
+#include "gridora/app/player_records.h"
 #include "gridora/app/save_data.h"
-#include "gridora/play/game_data.h"
 #include "gridora/server/var_list.h"
-#include "gridora/service/player_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     save.setWin(3);
     gridora::VarList vars;
     const bool cloudReset = (data[0] & 2) != 0;
-    gridora::service::PlayerRecords records(me, opp, save, vars,
-                                            {[cloudReset] { return cloudReset; }, [] {}});
+    gridora::PlayerRecords records(me, opp, save, vars,
+                                   {[cloudReset] { return cloudReset; }, [] {}});
     const auto before = save.values();
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     if ((data[0] & 1) != 0) {

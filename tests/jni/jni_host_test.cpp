@@ -14,7 +14,7 @@
 #include "gridora/host/host_calls.h"
 #include "gridora/host/native_entry.h"
 #include "gridora/service/host_answer_queue.h"
-#include "gridora/service/json_text.h"
+#include "gridora/util/json_text.h"
 
 // The JVM is not built with the sanitizers: its own allocations kept until exit and its own
 // unsynchronised-looking work are not the library's. (The queue itself is raced without a JVM in

@@ -12,7 +12,7 @@
 #include "engine2d/testing/Driver.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/app/game_application.h"
-#include "gridora/host/recording_host.h"
+#include "gridora/testing/recording_host.h"
 
 namespace gridora::desktop {
 namespace {

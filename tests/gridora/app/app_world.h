@@ -17,10 +17,10 @@
 #include "engine2d/testing/Driver.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/host/host_calls.h"
-#include "gridora/host/recording_host.h"
 #include "gridora/server/var_list.h"
 #include "gridora/service/host_answer_queue.h"
-#include "gridora/service/json_text.h"
+#include "gridora/testing/recording_host.h"
+#include "gridora/util/json_text.h"
 
 namespace gridora::testing {
 

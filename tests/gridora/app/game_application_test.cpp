@@ -19,9 +19,9 @@
 #include "gridora/engines/grd_engine.h"
 #include "gridora/host/host_calls.h"
 #include "gridora/host/native_entry.h"
-#include "gridora/host/recording_host.h"
 #include "gridora/play/game_data.h"
 #include "gridora/play/play3_scene.h"
+#include "gridora/testing/recording_host.h"
 #include "gridora/ui/zt_layer.h"
 
 namespace gridora {

@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "gridora/host/recording_host.h"
 #include "gridora/service/host_answer_queue.h"
-#include "gridora/service/json_text.h"
+#include "gridora/testing/recording_host.h"
+#include "gridora/util/json_text.h"
 
 namespace gridora {
 namespace {

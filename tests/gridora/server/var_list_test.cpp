@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gridora/host/host_calls.h"
-#include "gridora/host/recording_host.h"
+#include "gridora/testing/recording_host.h"
 
 namespace gridora {
 namespace {

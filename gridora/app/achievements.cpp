@@ -1,13 +1,13 @@
-#include "gridora/play/achievements.h"
+#include "gridora/app/achievements.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
 
+#include "gridora/app/player_data_info.h"
 #include "gridora/app/save_data.h"
 #include "gridora/host/host_calls.h"
-#include "gridora/play/game_data.h"
 
 namespace gridora {
 

@@ -1,8 +1,8 @@
-#include "gridora/host/recording_host.h"
+#include "gridora/testing/recording_host.h"
 
 #include "gridora/host/host_calls.h"
 #include "gridora/host/native_entry.h"
-#include "gridora/service/json_text.h"
+#include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
 
 namespace gridora::host {

@@ -1,15 +1,15 @@
-#include "gridora/service/player_records.h"
+#include "gridora/app/player_records.h"
 
 #include <cstddef>
 
+#include "gridora/app/player_data_info.h"
 #include "gridora/app/save_data.h"
 #include "gridora/host/host_calls.h"
-#include "gridora/play/game_data.h"
 #include "gridora/server/var_list.h"
-#include "gridora/service/json_text.h"
+#include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
 
-namespace gridora::service {
+namespace gridora {
 
 namespace {
 
@@ -105,4 +105,4 @@ void PlayerRecords::mergeCloudRecord(std::string_view recordText) {
     setMyWinLose();
 }
 
-}  // namespace gridora::service
+}  // namespace gridora

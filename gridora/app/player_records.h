@@ -10,8 +10,6 @@ class PlayerDataInfo;
 class SaveData;
 class VarList;
 
-namespace service {
-
 // The application manager's own part of the game-service traffic: the local and the remote
 // player's records from room events and peer messages, and the cloud copy of the save data.
 // Settings and the save file stay with the manager, reached through the hooks.
@@ -51,5 +49,4 @@ private:
     Hooks hooks_;
 };
 
-}  // namespace service
 }  // namespace gridora

@@ -1,4 +1,4 @@
-#include "gridora/service/player_records.h"
+#include "gridora/app/player_records.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "gridora/app/player_data_info.h"
 #include "gridora/app/save_data.h"
 #include "gridora/host/host_calls.h"
-#include "gridora/host/recording_host.h"
-#include "gridora/play/game_data.h"
 #include "gridora/server/var_list.h"
-#include "gridora/service/json_text.h"
+#include "gridora/testing/recording_host.h"
+#include "gridora/util/json_text.h"
 
-namespace gridora::service {
+namespace gridora {
 namespace {
 
 class PlayerRecordsTest : public ::testing::Test {
@@ -156,4 +156,4 @@ TEST_F(PlayerRecordsTest, OpponentRecordFromPeerMessages) {
 }
 
 }  // namespace
-}  // namespace gridora::service
+}  // namespace gridora

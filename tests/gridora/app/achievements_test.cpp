@@ -1,4 +1,4 @@
-#include "gridora/play/achievements.h"
+#include "gridora/app/achievements.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "gridora/app/player_data_info.h"
 #include "gridora/app/save_data.h"
 #include "gridora/host/host_calls.h"
-#include "gridora/host/recording_host.h"
-#include "gridora/play/game_data.h"
-#include "gridora/service/json_text.h"
+#include "gridora/testing/recording_host.h"
+#include "gridora/util/json_text.h"
 
 namespace gridora {
 namespace {

@@ -1,4 +1,4 @@
-#include "gridora/service/json_text.h"
+#include "gridora/util/json_text.h"
 
 #include <exception>
 
