@@ -152,6 +152,18 @@ bool iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool istartsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && iequals(text.substr(0, prefix.size()), prefix);
+}
+
+std::string toLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        c = lowerAscii(c);
+    }
+    return lower;
+}
+
 std::size_t xstrlor(char* text) {
     if (text == nullptr) {
         return 0;

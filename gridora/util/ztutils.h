@@ -25,6 +25,10 @@ std::string clarify_number(int64_t value);
 
 // ASCII case-insensitive equality; bytes of 128 and above compare unchanged.
 bool iequals(std::string_view a, std::string_view b);
+// ASCII case-insensitive test that text begins with prefix (an empty prefix always matches).
+bool istartsWith(std::string_view text, std::string_view prefix);
+// A copy of text with its ASCII letters lower-cased; other bytes unchanged.
+std::string toLower(std::string_view text);
 // Lower-cases the ASCII letters of a NUL-terminated text in place; returns its length.
 std::size_t xstrlor(char* text);
 

@@ -35,6 +35,12 @@ TEST(ZtutilsText, CaseHelpersTouchOnlyAsciiLetters) {
     EXPECT_FALSE(zt::iequals("\xc3\x80", "\xc3\xa0"));
     EXPECT_TRUE(zt::iequals("", ""));
 
+    EXPECT_TRUE(zt::istartsWith("ko_KR.UTF-8", "KO"));
+    EXPECT_TRUE(zt::istartsWith("en", ""));
+    EXPECT_FALSE(zt::istartsWith("k", "ko"));
+    EXPECT_FALSE(zt::istartsWith("\xc3\x80x", "\xc3\xa0"));
+    EXPECT_EQ(zt::toLower("KR Gb-\xc3\x80"), "kr gb-\xc3\x80");
+
     char text[] = "Hello, WORLD \xc3\x80!";
     EXPECT_EQ(zt::xstrlor(text), sizeof text - 1);
     EXPECT_STREQ(text, "hello, world \xc3\x80!");
