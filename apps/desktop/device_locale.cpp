@@ -4,21 +4,11 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "gridora/util/ztutils.h"
+
 namespace gridora::desktop {
 
 namespace {
-
-std::string lowerCase(std::string_view text) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
-std::string upperCase(std::string_view text) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return std::toupper(c); });
-    return out;
-}
 
 bool isLetters(std::string_view text) {
     return !text.empty() &&
@@ -43,9 +33,9 @@ DeviceLocale localeFromName(std::string_view name) {
         return {};
     }
     DeviceLocale locale;
-    locale.language = phoneLanguageCode(lowerCase(language));
+    locale.language = phoneLanguageCode(ztutils::toLower(language));
     if (isLetters(country)) {
-        locale.country = upperCase(country);
+        locale.country = ztutils::toUpper(country);
         if (locale.language == "zh") {
             locale.language += "_" + locale.country;
         }

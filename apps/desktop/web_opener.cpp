@@ -5,9 +5,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cctype>
 #include <thread>
 #include <vector>
+
+#include "gridora/util/ztutils.h"
 
 extern char** environ;
 
@@ -15,16 +16,9 @@ namespace gridora::desktop {
 
 namespace {
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char lower, char c) {
-               return std::tolower(static_cast<unsigned char>(c)) == lower;
-           });
-}
-
 std::string_view afterScheme(std::string_view url) {
     for (std::string_view scheme : {"http://", "https://"}) {
-        if (startsWithNoCase(url, scheme)) {
+        if (ztutils::istartsWith(url, scheme)) {
             return url.substr(scheme.size());
         }
     }

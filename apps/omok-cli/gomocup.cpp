@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gridora/engines/omok_ai.h"
+#include "gridora/util/ztutils.h"
 
 namespace gridora::omokcli {
 
@@ -19,19 +20,6 @@ std::string_view trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Splits "x,y[,z]" into up to `count` non-negative integers; false unless exactly `count`.
@@ -98,9 +86,9 @@ std::string_view GomocupBrain::refusal(int row, int column) const {
 bool GomocupBrain::handle(std::string_view line, std::ostream& out) {
     line = trim(line);
     if (m_inBoard) {
-        if (equalsIgnoringCase(line, "DONE")) {
+        if (ztutils::iequals(line, "DONE")) {
             finishBoard(out);
-        } else if (equalsIgnoringCase(line, "END")) {
+        } else if (ztutils::iequals(line, "END")) {
             return false;
         } else {
             addBoardLine(line);
@@ -121,12 +109,12 @@ bool GomocupBrain::handle(std::string_view line, std::ostream& out) {
         }
         return m_started;
     };
-    if (equalsIgnoringCase(command, "END")) {
+    if (ztutils::iequals(command, "END")) {
         return false;
     }
-    if (equalsIgnoringCase(command, "START") || equalsIgnoringCase(command, "RECTSTART")) {
+    if (ztutils::iequals(command, "START") || ztutils::iequals(command, "RECTSTART")) {
         int size[2] = {0, 0};
-        const bool rect = equalsIgnoringCase(command, "RECTSTART");
+        const bool rect = ztutils::iequals(command, "RECTSTART");
         if (!parseNumbers(args, size, rect ? 2 : 1)) {
             out << "ERROR malformed "
                 << (rect ? "RECTSTART, expected width,height" : "START, expected a size") << '\n';
@@ -137,12 +125,12 @@ bool GomocupBrain::handle(std::string_view line, std::ostream& out) {
             resetGame();
             out << "OK\n";
         }
-    } else if (equalsIgnoringCase(command, "RESTART")) {
+    } else if (ztutils::iequals(command, "RESTART")) {
         if (needsGame()) {
             resetGame();
             out << "OK\n";
         }
-    } else if (equalsIgnoringCase(command, "BEGIN")) {
+    } else if (ztutils::iequals(command, "BEGIN")) {
         if (needsGame()) {
             if (m_moveCount != 0) {
                 out << "ERROR BEGIN needs an empty board\n";
@@ -151,25 +139,25 @@ bool GomocupBrain::handle(std::string_view line, std::ostream& out) {
                 playOwnMove(out);
             }
         }
-    } else if (equalsIgnoringCase(command, "TURN")) {
+    } else if (ztutils::iequals(command, "TURN")) {
         if (needsGame()) {
             turn(args, out);
         }
-    } else if (equalsIgnoringCase(command, "BOARD")) {
+    } else if (ztutils::iequals(command, "BOARD")) {
         if (needsGame()) {
             startBoard();
         }
-    } else if (equalsIgnoringCase(command, "TAKEBACK")) {
+    } else if (ztutils::iequals(command, "TAKEBACK")) {
         if (needsGame()) {
             takeBack(args, out);
         }
-    } else if (equalsIgnoringCase(command, "INFO")) {
+    } else if (ztutils::iequals(command, "INFO")) {
         // Time and memory limits do not matter to an engine that answers at once, and the rule
         // is always freestyle; INFO has no answer.
         if (args.empty()) {
             out << "ERROR malformed INFO, expected a key and a value\n";
         }
-    } else if (equalsIgnoringCase(command, "ABOUT")) {
+    } else if (ztutils::iequals(command, "ABOUT")) {
         out << "name=\"Gridora\", version=\"25\", author=\"Gridora\", country=\"KR\"\n";
     } else {
         out << "UNKNOWN command " << std::string(command.substr(0, 64)) << '\n';

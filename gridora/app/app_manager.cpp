@@ -40,10 +40,6 @@ UserDefault& settings() {
     return *UserDefault::getInstance();
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view code) {
-    return text.size() >= code.size() && ztutils::iequals(text.substr(0, code.size()), code);
-}
-
 struct TextTable {
     std::string_view code;
     std::string_view file;
@@ -67,11 +63,11 @@ constexpr std::array<TextTable, 11> kOtherTextTables{{{"es", "raw/string_es.xml"
                                                       {"tr", "raw/string_tr.xml"}}};
 
 std::string_view chineseTextTable(std::string_view language) {
-    if (startsWithNoCase(language, "zh_CN")) {
+    if (ztutils::istartsWith(language, "zh_CN")) {
         return kSimplifiedChineseTexts;
     }
     for (std::string_view code : kTraditionalChineseCodes) {
-        if (startsWithNoCase(language, code)) {
+        if (ztutils::istartsWith(language, code)) {
             return kTraditionalChineseTexts;
         }
     }
@@ -122,17 +118,17 @@ bool g_sharedPurged = false;
 }  // namespace
 
 std::string_view textTableFileForLanguage(std::string_view language) {
-    if (startsWithNoCase(language, "ko")) {
+    if (ztutils::istartsWith(language, "ko")) {
         return "raw/string_k.xml";
     }
-    if (startsWithNoCase(language, "ja")) {
+    if (ztutils::istartsWith(language, "ja")) {
         return "raw/string_j.xml";
     }
-    if (startsWithNoCase(language, "zh")) {
+    if (ztutils::istartsWith(language, "zh")) {
         return chineseTextTable(language);
     }
     for (const TextTable& table : kOtherTextTables) {
-        if (startsWithNoCase(language, table.code)) {
+        if (ztutils::istartsWith(language, table.code)) {
             return table.file;
         }
     }

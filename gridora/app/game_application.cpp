@@ -55,10 +55,6 @@ constexpr std::array<LanguageFolder, 14> kLanguageFolders{{
 }};
 constexpr std::string_view kDefaultLanguageFolder = "gfx/game/en";
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && ztutils::iequals(text.substr(0, prefix.size()), prefix);
-}
-
 void setFrameInterval() {
     // The engine draws no frame statistics, so only the interval is left to set.
     Director::getInstance()->setAnimationInterval(kFrameInterval);
@@ -90,7 +86,7 @@ const ArtSizeClass& artSizeClassForFrameHeight(float h) {
 
 std::string_view artFolderForLanguage(std::string_view language) {
     for (const LanguageFolder& entry : kLanguageFolders) {
-        if (startsWithNoCase(language, entry.code)) {
+        if (ztutils::istartsWith(language, entry.code)) {
             return entry.folder;
         }
     }

@@ -43,10 +43,6 @@ std::string storeId(std::string text) {
     return text;
 }
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && ztutils::iequals(text.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 VarList* VarList::getInstance() {
@@ -234,7 +230,7 @@ void VarList::checkGift() {
 std::string VarList::noticeLanguage() const {
     const std::string language = getSVR_VAR_Language();
     for (const char* code : {"ko", "ja"}) {
-        if (startsWithIgnoringCase(language, code)) {
+        if (ztutils::istartsWith(language, code)) {
             return code;
         }
     }
@@ -244,7 +240,7 @@ std::string VarList::noticeLanguage() const {
 std::string VarList::configCountry() const {
     const std::string country = getSVR_VAR_Country();
     for (const char* code : {"kr", "jp", "us"}) {
-        if (startsWithIgnoringCase(country, code)) {
+        if (ztutils::istartsWith(country, code)) {
             return code;
         }
     }

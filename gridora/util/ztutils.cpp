@@ -24,6 +24,10 @@ char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 bool isSeparator(char c) {
     return c == '/' || c == '\\';
 }
@@ -162,6 +166,14 @@ std::string toLower(std::string_view text) {
         c = lowerAscii(c);
     }
     return lower;
+}
+
+std::string toUpper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        c = upperAscii(c);
+    }
+    return upper;
 }
 
 std::size_t xstrlor(char* text) {

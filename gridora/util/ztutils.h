@@ -29,6 +29,8 @@ bool iequals(std::string_view a, std::string_view b);
 bool istartsWith(std::string_view text, std::string_view prefix);
 // A copy of text with its ASCII letters lower-cased; other bytes unchanged.
 std::string toLower(std::string_view text);
+// A copy of text with its ASCII letters upper-cased; other bytes unchanged.
+std::string toUpper(std::string_view text);
 // Lower-cases the ASCII letters of a NUL-terminated text in place; returns its length.
 std::size_t xstrlor(char* text);
 

@@ -40,6 +40,9 @@ TEST(ZtutilsText, CaseHelpersTouchOnlyAsciiLetters) {
     EXPECT_FALSE(zt::istartsWith("k", "ko"));
     EXPECT_FALSE(zt::istartsWith("\xc3\x80x", "\xc3\xa0"));
     EXPECT_EQ(zt::toLower("KR Gb-\xc3\x80"), "kr gb-\xc3\x80");
+    EXPECT_EQ(zt::toUpper("kr Gb-\xc3\xa0"), "KR GB-\xc3\xa0");
+    EXPECT_EQ(zt::toUpper("`az{"), "`AZ{");  // the neighbours of 'a' and 'z' stay
+    EXPECT_EQ(zt::toLower("@AZ["), "@az[");
 
     char text[] = "Hello, WORLD \xc3\x80!";
     EXPECT_EQ(zt::xstrlor(text), sizeof text - 1);
