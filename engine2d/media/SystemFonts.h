@@ -1,9 +1,7 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace engine2d {
 
@@ -28,9 +26,6 @@ Script scriptOf(char32_t c);
 const char* scriptTag(Script script);
 // True for marks and joiners that belong to the character before them.
 bool isCombining(char32_t c);
-
-std::vector<char32_t> decodeUtf8(std::string_view text);
-std::string encodeUtf8(const std::vector<char32_t>& text, size_t begin, size_t end);
 
 struct FontFace {
     std::string path;

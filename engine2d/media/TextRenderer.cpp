@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine2d/base/Utf8.h"
 #include "engine2d/media/SystemFonts.h"
 
 namespace engine2d {

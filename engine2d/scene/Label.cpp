@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine2d/base/Utf8.h"
 #include "engine2d/media/BMFont.h"
 #include "engine2d/media/SystemFonts.h"
 #include "engine2d/media/Texture.h"

@@ -1,6 +1,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include "engine2d/base/Utf8.h"
 #include "engine2d/media/SystemFonts.h"
 #include "engine2d/media/TextRenderer.h"
 
