@@ -4,10 +4,18 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace engine2d {
 
 namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 const ValueVector kEmptyVector;
 const ValueMap kEmptyMap;
@@ -47,131 +55,84 @@ std::string formatDouble(double v) {
 
 }  // namespace
 
-Value::Value(ValueVector v)
-    : type_(Type::Vector), vector_(std::make_unique<ValueVector>(std::move(v))) {}
+Value::Value(ValueVector v) : storage_(std::in_place_type<Box<ValueVector>>, std::move(v)) {}
 
-Value::Value(ValueMap v) : type_(Type::Map), map_(std::make_unique<ValueMap>(std::move(v))) {}
+Value::Value(ValueMap v) : storage_(std::in_place_type<Box<ValueMap>>, std::move(v)) {}
 
-Value::Value(const Value& other)
-    : type_(other.type_),
-      bool_(other.bool_),
-      int_(other.int_),
-      double_(other.double_),
-      string_(other.string_),
-      vector_(other.vector_ ? std::make_unique<ValueVector>(*other.vector_) : nullptr),
-      map_(other.map_ ? std::make_unique<ValueMap>(*other.map_) : nullptr) {}
+Value::Value(const Value& other) = default;
 
-Value& Value::operator=(const Value& other) {
-    if (this != &other) {
-        Value copy(other);
-        *this = std::move(copy);
-    }
+Value& Value::operator=(const Value& other) = default;
+
+Value::Value(Value&& other) noexcept : storage_(std::exchange(other.storage_, Storage())) {}
+
+Value& Value::operator=(Value&& other) noexcept {
+    storage_ = std::exchange(other.storage_, Storage());
     return *this;
 }
 
 bool Value::asBool() const {
-    switch (type_) {
-        case Type::Bool:
-            return bool_;
-        case Type::Integer:
-            return int_ != 0;
-        case Type::Double:
-            return double_ != 0.0;
-        case Type::String:
-            return !string_.empty() && strcasecmp(string_.c_str(), "false") != 0 && string_ != "0";
-        default:
-            return false;
-    }
+    return std::visit(Overloaded{[](bool v) { return v; }, [](int v) { return v != 0; },
+                                 [](double v) { return v != 0.0; },
+                                 [](const std::string& v) {
+                                     return !v.empty() && strcasecmp(v.c_str(), "false") != 0 &&
+                                            v != "0";
+                                 },
+                                 [](const auto&) { return false; }},
+                      storage_);
 }
 
 int Value::asInt() const {
-    switch (type_) {
-        case Type::Bool:
-            return bool_ ? 1 : 0;
-        case Type::Integer:
-            return int_;
-        case Type::Double:
-            return clampToInt(double_);
-        case Type::String:
-            return clampToInt(parseDouble(string_));
-        default:
-            return 0;
-    }
+    return std::visit(Overloaded{[](bool v) { return v ? 1 : 0; }, [](int v) { return v; },
+                                 [](double v) { return clampToInt(v); },
+                                 [](const std::string& v) { return clampToInt(parseDouble(v)); },
+                                 [](const auto&) { return 0; }},
+                      storage_);
 }
 
 double Value::asDouble() const {
-    switch (type_) {
-        case Type::Bool:
-            return bool_ ? 1.0 : 0.0;
-        case Type::Integer:
-            return int_;
-        case Type::Double:
-            return double_;
-        case Type::String:
-            return parseDouble(string_);
-        default:
-            return 0.0;
-    }
+    return std::visit(
+        Overloaded{[](bool v) { return v ? 1.0 : 0.0; },
+                   [](int v) { return static_cast<double>(v); }, [](double v) { return v; },
+                   [](const std::string& v) { return parseDouble(v); },
+                   [](const auto&) { return 0.0; }},
+        storage_);
 }
 
 std::string Value::asString() const {
-    switch (type_) {
-        case Type::Bool:
-            return bool_ ? "true" : "false";
-        case Type::Integer:
-            return std::to_string(int_);
-        case Type::Double:
-            return formatDouble(double_);
-        case Type::String:
-            return string_;
-        default:
-            return {};
-    }
+    return std::visit(
+        Overloaded{[](bool v) -> std::string { return v ? "true" : "false"; },
+                   [](int v) { return std::to_string(v); },
+                   [](double v) { return formatDouble(v); }, [](const std::string& v) { return v; },
+                   [](const auto&) { return std::string(); }},
+        storage_);
 }
 
 const ValueVector& Value::asValueVector() const {
-    return type_ == Type::Vector ? *vector_ : kEmptyVector;
+    const auto* box = std::get_if<Box<ValueVector>>(&storage_);
+    return box != nullptr ? **box : kEmptyVector;
 }
 
 const ValueMap& Value::asValueMap() const {
-    return type_ == Type::Map ? *map_ : kEmptyMap;
+    const auto* box = std::get_if<Box<ValueMap>>(&storage_);
+    return box != nullptr ? **box : kEmptyMap;
 }
 
 ValueVector& Value::asValueVector() {
-    if (type_ != Type::Vector) {
-        *this = Value(ValueVector{});
+    if (!std::holds_alternative<Box<ValueVector>>(storage_)) {
+        storage_.emplace<Box<ValueVector>>(ValueVector{});
     }
-    return *vector_;
+    return *std::get<Box<ValueVector>>(storage_);
 }
 
 ValueMap& Value::asValueMap() {
-    if (type_ != Type::Map) {
-        *this = Value(ValueMap{});
+    if (!std::holds_alternative<Box<ValueMap>>(storage_)) {
+        storage_.emplace<Box<ValueMap>>(ValueMap{});
     }
-    return *map_;
+    return *std::get<Box<ValueMap>>(storage_);
 }
 
 bool Value::operator==(const Value& other) const {
-    if (type_ != other.type_) {
-        return false;
-    }
-    switch (type_) {
-        case Type::Null:
-            return true;
-        case Type::Bool:
-            return bool_ == other.bool_;
-        case Type::Integer:
-            return int_ == other.int_;
-        case Type::Double:
-            return double_ == other.double_;
-        case Type::String:
-            return string_ == other.string_;
-        case Type::Vector:
-            return *vector_ == *other.vector_;
-        case Type::Map:
-            return *map_ == *other.map_;
-    }
-    return false;
+    return storage_ == other.storage_;
 }
 
 }  // namespace engine2d
