@@ -5,6 +5,7 @@
 #include "engine2d/action/ActionManager.h"
 #include "engine2d/base/AutoreleasePool.h"
 #include "engine2d/input/EventDispatcher.h"
+#include "engine2d/media/Texture.h"
 #include "engine2d/render/Renderer.h"
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/Transition.h"
@@ -46,6 +47,8 @@ Director::~Director() {
     scheduler_->unscheduleAll();
     eventDispatcher_->removeAllEventListeners();
     AutoreleasePool::current().clear();
+    // The next director, and pictures loaded while there is none, start again from 1.
+    Texture::setContentScaleFactor(1);
 }
 
 void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
@@ -203,9 +206,11 @@ void Director::setDesignResolutionSize(float width, float height, ResolutionPoli
 }
 
 void Director::setContentScaleFactor(float factor) {
-    if (factor > 0) {
-        contentScaleFactor_ = factor;
-    }
+    Texture::setContentScaleFactor(factor);
+}
+
+float Director::getContentScaleFactor() const {
+    return Texture::getContentScaleFactor();
 }
 
 Vec2 Director::convertFrameToDesign(const Vec2& framePoint) const {
