@@ -6,6 +6,7 @@
 #include "engine2d/base/AutoreleasePool.h"
 #include "engine2d/input/EventDispatcher.h"
 #include "engine2d/media/Texture.h"
+#include "engine2d/platform/HttpClient.h"
 #include "engine2d/render/Renderer.h"
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/Transition.h"
@@ -38,6 +39,9 @@ Director::Director()
       eventDispatcher_(std::make_unique<EventDispatcher>()),
       clock_(std::make_unique<RealClock>()) {
     lastTime_ = clock_->now();
+    HttpClient::setSharedDispatcher([scheduler = scheduler_.get()](std::function<void()> fn) {
+        scheduler->runOnMainThread(std::move(fn));
+    });
 }
 
 Director::~Director() {
@@ -47,6 +51,7 @@ Director::~Director() {
     scheduler_->unscheduleAll();
     eventDispatcher_->removeAllEventListeners();
     AutoreleasePool::current().clear();
+    HttpClient::setSharedDispatcher(nullptr);
     // The next director, and pictures loaded while there is none, start again from 1.
     Texture::setContentScaleFactor(1);
 }
