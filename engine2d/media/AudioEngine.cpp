@@ -1,6 +1,6 @@
 #include "engine2d/media/AudioEngine.h"
 
-#include "engine2d/media/SdlAudioEngine.h"
+#include "engine2d/media/NullAudioEngine.h"
 
 namespace engine2d {
 
@@ -16,7 +16,7 @@ std::unique_ptr<AudioEngine>& instanceSlot() {
 AudioEngine* AudioEngine::getInstance() {
     auto& slot = instanceSlot();
     if (!slot) {
-        slot = std::make_unique<SdlAudioEngine>();
+        slot = std::make_unique<NullAudioEngine>();
     }
     return slot.get();
 }

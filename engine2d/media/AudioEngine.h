@@ -9,11 +9,13 @@ namespace engine2d {
 // music track. Paths are resource names resolved through FileUtils. Main thread only.
 class AudioEngine {
 public:
-    // The installed engine; the SDL_mixer one is created on first use when none was installed.
+    // The installed engine. Whoever builds the director hands in the backend (the desktop game an
+    // SdlAudioEngine, tests a NullAudioEngine); with none installed it is a silent
+    // NullAudioEngine, made on first use.
     static AudioEngine* getInstance();
-    // Installs an engine (tests install a NullAudioEngine); replaces and ends the previous one.
+    // Installs an engine; replaces and ends the previous one.
     static void setInstance(std::unique_ptr<AudioEngine> engine);
-    // Stops everything and releases the engine; getInstance() creates a new one afterwards.
+    // Stops everything and releases the engine; getInstance() makes a silent one afterwards.
     static void end();
 
     virtual ~AudioEngine() = default;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine2d/platform/FileUtils.h"
-#include "engine2d/scene/Director.h"
 
 namespace engine2d {
 
@@ -21,6 +20,8 @@ std::vector<Released>& releasedTextures() {
     static auto* released = new std::vector<Released>();
     return *released;
 }
+
+float g_contentScaleFactor = 1;
 
 std::unique_ptr<TextureCache>& cacheSlot() {
     static std::unique_ptr<TextureCache> cache;
@@ -41,12 +42,23 @@ Texture* Texture::createWithFile(std::string fullPath, int width, int height) {
     return autoreleased(new Texture({}, std::move(fullPath), width, height), usable);
 }
 
-Texture::Texture(Image image, std::string path, int width, int height)
-    : image_(std::move(image)), path_(std::move(path)), width_(width), height_(height) {
-    float scale = Director::getInstance()->getContentScaleFactor();
-    contentSize_ = Size(static_cast<float>(width_), static_cast<float>(height_)) *
-                   (scale > 0 ? 1.0f / scale : 1.0f);
+void Texture::setContentScaleFactor(float factor) {
+    if (factor > 0) {
+        g_contentScaleFactor = factor;
+    }
 }
+
+float Texture::getContentScaleFactor() {
+    return g_contentScaleFactor;
+}
+
+Texture::Texture(Image image, std::string path, int width, int height)
+    : image_(std::move(image)),
+      path_(std::move(path)),
+      width_(width),
+      height_(height),
+      contentSize_(Size(static_cast<float>(width_), static_cast<float>(height_)) *
+                   (1.0f / g_contentScaleFactor)) {}
 
 const Image& Texture::getImage() const {
     if (!path_.empty()) {

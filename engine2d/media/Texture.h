@@ -24,9 +24,14 @@ public:
     static Texture* createWithFile(std::string fullPath, int width, int height);
     ~Texture() override;
 
+    // Pixels of art per point of the textures made from now on, 1 until set. The director's
+    // content scale factor is this value; values not above 0 are ignored.
+    static void setContentScaleFactor(float factor);
+    static float getContentScaleFactor();
+
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
-    // In points: pixels divided by the director's content scale factor at creation.
+    // In points: pixels divided by the content scale factor at creation.
     const Size& getContentSize() const { return contentSize_; }
     // The pixels, decoded now if they were not yet.
     const Image& getImage() const;

@@ -4,8 +4,6 @@
 
 #include <mutex>
 
-#include "engine2d/scene/Director.h"
-
 namespace engine2d {
 
 struct HttpClient::Transfer {
@@ -93,6 +91,11 @@ struct HttpClient::Transfer {
 
 namespace {
 
+HttpClient::Dispatcher& sharedDispatcher() {
+    static HttpClient::Dispatcher dispatcher;
+    return dispatcher;
+}
+
 std::unique_ptr<HttpClient>& instanceSlot() {
     static std::unique_ptr<HttpClient> instance;
     return instance;
@@ -106,13 +109,14 @@ CURLM* initMulti() {
 
 }  // namespace
 
+void HttpClient::setSharedDispatcher(Dispatcher dispatcher) {
+    sharedDispatcher() = std::move(dispatcher);
+}
+
 HttpClient* HttpClient::getInstance() {
     auto& slot = instanceSlot();
     if (!slot) {
-        // Taken here, on the main thread: the worker must not create the director.
-        Director* director = Director::getInstance();
-        slot = std::make_unique<HttpClient>(
-            [director](std::function<void()> fn) { director->runOnMainThread(std::move(fn)); });
+        slot = std::make_unique<HttpClient>(sharedDispatcher());
     }
     return slot.get();
 }
@@ -152,6 +156,9 @@ void HttpClient::send(HttpRequest request) {
 }
 
 void HttpClient::finish(Transfer& transfer) {
+    if (!dispatcher_) {
+        return;  // nowhere to deliver
+    }
     dispatcher_(
         [callback = std::move(transfer.request.callback), response = std::move(transfer.response)] {
             if (callback) {

@@ -33,8 +33,8 @@ struct HttpRequest {
 };
 
 // Runs requests with libcurl on one worker thread and hands every response to the main thread
-// through the dispatcher, where the request's callback runs. Destroying the client cancels what is
-// queued or running; those callbacks never run.
+// through the dispatcher, where the request's callback runs (an empty dispatcher drops them).
+// Destroying the client cancels what is queued or running; those callbacks never run.
 class HttpClient {
 public:
     // Takes a function to run on the main thread.
@@ -44,8 +44,12 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTotalTimeout{30'000};
     static constexpr std::size_t kDefaultMaxBodySize = 8 * 1024 * 1024;
 
-    // The shared client, delivering through Director::runOnMainThread of the director that
-    // exists when it is created; destroy it before that director.
+    // What the shared client delivers through: the director installs its main-thread queue
+    // while it lives.
+    static void setSharedDispatcher(Dispatcher dispatcher);
+    // The shared client, delivering through the shared dispatcher of the moment it is created;
+    // destroy it before the director that installed it. Made with none installed, it drops the
+    // responses.
     static HttpClient* getInstance();
     static void destroyInstance();
 

@@ -5,6 +5,8 @@
 #include "engine2d/action/ActionManager.h"
 #include "engine2d/base/AutoreleasePool.h"
 #include "engine2d/input/EventDispatcher.h"
+#include "engine2d/media/Texture.h"
+#include "engine2d/platform/HttpClient.h"
 #include "engine2d/render/Renderer.h"
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/Transition.h"
@@ -37,6 +39,9 @@ Director::Director()
       eventDispatcher_(std::make_unique<EventDispatcher>()),
       clock_(std::make_unique<RealClock>()) {
     lastTime_ = clock_->now();
+    HttpClient::setSharedDispatcher([scheduler = scheduler_.get()](std::function<void()> fn) {
+        scheduler->runOnMainThread(std::move(fn));
+    });
 }
 
 Director::~Director() {
@@ -46,6 +51,9 @@ Director::~Director() {
     scheduler_->unscheduleAll();
     eventDispatcher_->removeAllEventListeners();
     AutoreleasePool::current().clear();
+    HttpClient::setSharedDispatcher(nullptr);
+    // The next director, and pictures loaded while there is none, start again from 1.
+    Texture::setContentScaleFactor(1);
 }
 
 void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
@@ -203,9 +211,11 @@ void Director::setDesignResolutionSize(float width, float height, ResolutionPoli
 }
 
 void Director::setContentScaleFactor(float factor) {
-    if (factor > 0) {
-        contentScaleFactor_ = factor;
-    }
+    Texture::setContentScaleFactor(factor);
+}
+
+float Director::getContentScaleFactor() const {
+    return Texture::getContentScaleFactor();
 }
 
 Vec2 Director::convertFrameToDesign(const Vec2& framePoint) const {

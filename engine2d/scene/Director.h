@@ -81,9 +81,10 @@ public:
     Size getWinSize() const { return designSize_; }
     Size getVisibleSize() const { return designSize_; }
     Vec2 getVisibleOrigin() const { return {}; }
-    // Pixels of art per design point.
+    // Pixels of art per design point, for the pictures loaded from now on (Texture's content
+    // scale factor); 1 for a new director.
     void setContentScaleFactor(float factor);
-    float getContentScaleFactor() const { return contentScaleFactor_; }
+    float getContentScaleFactor() const;
     Vec2 convertFrameToDesign(const Vec2& framePoint) const;
 
     // Input from the host, in frame pixels.
@@ -121,7 +122,6 @@ private:
 
     Size frameSize_{480, 800};
     Size designSize_{480, 800};
-    float contentScaleFactor_ = 1;
     Color4B clearColor_ = Color4B::BLACK;
     double animationInterval_ = 1.0 / 60;
     double lastTime_ = 0;

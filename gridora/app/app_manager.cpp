@@ -14,6 +14,7 @@
 #include "gridora/host/native_entry.h"
 #include "gridora/server/var_list.h"
 #include "gridora/service/host_answer_queue.h"
+#include "gridora/ui/ui_sound.h"
 #include "gridora/util/envelope.h"
 #include "gridora/util/ztutils.h"
 
@@ -213,11 +214,13 @@ void AppManager::init() {
 
     cloudReset_ = getCloudRest();
     connectNativeReceivers();
+    setUiSoundEffectPlayer([this](const std::string& name) { playSoundEffect(name); });
 }
 
 AppManager::~AppManager() {
     // First, so that no host call reaches a manager on its way out.
     disconnectNativeReceivers();
+    setUiSoundEffectPlayer(nullptr);
     alive_.reset();
 
     deleteDownloadedImages();

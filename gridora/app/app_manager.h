@@ -70,7 +70,8 @@ public:
     static void restartSharedAppManager();
 
     // A manager of its own, constructed and initialised, not the shared one. One manager at a
-    // time: each takes the host's answers and the native entry points while it lives.
+    // time: each takes the host's answers, the native entry points and ui's sound effects while
+    // it lives.
     static engine2d::RefPtr<AppManager> create();
 
     ~AppManager() override;

@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "gridora/service/host_answer_queue.h"
-
 namespace gridora::host {
 
 namespace {
@@ -19,7 +17,7 @@ NativeReceivers& nativeReceivers() {
 }
 
 void nativeZtPlayGameMessageEnd(std::string answer) {
-    service::hostAnswerQueue().push(std::move(answer));
+    nativeReceivers().gameServiceAnswer.invoke(std::move(answer));
 }
 
 void nativeSetPause() {

@@ -10,8 +10,9 @@
 
 // What the host's native entry points reach. The host may call them from any of its threads;
 // each returns without waiting for engine work. The objects that act on them (launch, the
-// application manager, the promotion package) register their receivers here while they live;
-// an entry point without a receiver does nothing and answers its default.
+// application manager, the game service's answer queue, the promotion package) register their
+// receivers here while they live; an entry point without a receiver does nothing and answers its
+// default.
 namespace gridora::host {
 
 // One receiver. Clearing or replacing it waits for calls in progress, so an owner that clears
@@ -59,11 +60,12 @@ public:
 using MoreSetArgs = std::array<std::string, 5>;
 
 struct NativeReceivers {
-    ReceiverSlot<> setPause;           // the current main layer's pause handler
-    ReceiverSlot<> soundResume;        // resume music after a background transition
-    ReceiverSlot<bool> setSoundMute;   // true: music_on and snd_on off; false: on
-    ReceiverSlot<> goEnd;              // end the main loop and the application
-    ReceiverSlot<bool> setCloudReset;  // the clorest setting
+    ReceiverSlot<std::string> gameServiceAnswer;  // set from library load by the answer queue
+    ReceiverSlot<> setPause;                      // the current main layer's pause handler
+    ReceiverSlot<> soundResume;                   // resume music after a background transition
+    ReceiverSlot<bool> setSoundMute;              // true: music_on and snd_on off; false: on
+    ReceiverSlot<> goEnd;                         // end the main loop and the application
+    ReceiverSlot<bool> setCloudReset;             // the clorest setting
     QuerySlot<bool> getCloudReset;
     ReceiverSlot<const MoreSetArgs&> moreSet;         // fetch a new more-games list
     ReceiverSlot<const std::string&> installPackage;  // a package the host reports installed

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "gridora/host/native_entry.h"
+
 namespace gridora::service {
 
 void HostAnswerQueue::push(std::string text) {
@@ -69,5 +71,18 @@ HostAnswerQueue& hostAnswerQueue() {
     static HostAnswerQueue queue;
     return queue;
 }
+
+namespace {
+
+// The host may answer before anything of the game asks for the queue, so the queue takes the
+// host's answers from library load. Made first, it outlives the receiver that reaches it.
+[[maybe_unused]] const bool g_takesHostAnswers = [] {
+    HostAnswerQueue& queue = hostAnswerQueue();
+    host::nativeReceivers().gameServiceAnswer.set(
+        [&queue](std::string text) { queue.push(std::move(text)); });
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace gridora::service

@@ -40,8 +40,9 @@ private:
     std::size_t answeredTotal_ = 0;
 };
 
-// The process-wide queue the host's entry point appends to. It exists from library load, so
-// answers that arrive before the application manager wait here.
+// The process-wide queue that the host's game-service answers (nativeZtPlayGameMessageEnd) reach.
+// It takes them from library load, so answers that arrive before the application manager wait
+// here.
 HostAnswerQueue& hostAnswerQueue();
 
 }  // namespace gridora::service

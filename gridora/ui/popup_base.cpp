@@ -1,7 +1,7 @@
 #include "gridora/ui/popup_base.h"
 
 #include "engine2d/base/RefPtr.h"
-#include "gridora/app/app_manager.h"
+#include "gridora/ui/ui_sound.h"
 
 namespace gridora {
 
@@ -55,9 +55,7 @@ bool PopupBase::press(tagCLICK_EVENT_ID eventId, bool inside, const PopCallback&
         return true;
     }
     const engine2d::RefPtr<PopupBase> keep = this;  // the answer may remove the popup at once
-    if (AppManager* manager = AppManager::sharedAppManager()) {  // none once purged at the end
-        manager->playSoundEffect(BUTTON_CLICK);
-    }
+    playUiSoundEffect(BUTTON_CLICK);
     answer();
     if (closes) {
         close();

@@ -9,6 +9,7 @@
 #include "engine2d/action/ActionInterval.h"
 #include "engine2d/base/AutoreleasePool.h"
 #include "engine2d/input/EventDispatcher.h"
+#include "engine2d/media/Texture.h"
 #include "engine2d/render/null/NullRenderer.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Layer.h"
@@ -278,6 +279,28 @@ TEST_F(DirectorTest, WorkFromAnotherThreadRunsOnTheNextFrame) {
     EXPECT_EQ(ranOn, std::thread::id());
     driver.frame();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(DirectorContentScale, SizesThePicturesLoadedAfterItAndEndsWithTheDirector) {
+    auto picture = [] {
+        Image image;
+        image.width = 40;
+        image.height = 20;
+        image.rgba.assign(40 * 20 * 4, 0xff);
+        return RefPtr<Texture>(Texture::createWithImage(std::move(image)));
+    };
+    const RefPtr<Texture> before = picture();
+    {
+        Driver driver;
+        driver.director().setContentScaleFactor(2);
+        driver.director().setContentScaleFactor(0);  // ignored
+        EXPECT_EQ(driver.director().getContentScaleFactor(), 2);
+        EXPECT_EQ(Texture::getContentScaleFactor(), 2);
+        EXPECT_EQ(picture()->getContentSize(), Size(20, 10));
+        EXPECT_EQ(before->getContentSize(), Size(40, 20));  // sized when it was made
+    }
+    EXPECT_EQ(Texture::getContentScaleFactor(), 1);
+    EXPECT_EQ(picture()->getContentSize(), Size(40, 20));
 }
 
 // A node that counts live instances.

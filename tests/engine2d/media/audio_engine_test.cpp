@@ -62,6 +62,16 @@ TEST(AudioEngine, TheInstalledEngineIsTheSharedOne) {
     AudioEngine::end();
 }
 
+TEST(AudioEngine, WithoutAnInstalledEngineItIsASilentNullEngine) {
+    AudioEngine::end();
+    auto* silent = dynamic_cast<NullAudioEngine*>(AudioEngine::getInstance());
+    ASSERT_NE(silent, nullptr);
+    EXPECT_NE(AudioEngine::getInstance()->playEffect("mfx/x.wav"), 0U);
+    EXPECT_EQ(silent->count(Op::Play, "mfx/x.wav"), 1);
+    EXPECT_EQ(AudioEngine::getInstance(), silent);
+    AudioEngine::end();
+}
+
 class SdlAudioEngineTest : public ::testing::Test {
 protected:
     SdlAudioEngineTest() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine2d/platform/UserDefault.h"
+#include "gridora/ui/ui_sound.h"
 #include "tests/gridora/app/app_world.h"
 
 namespace gridora {
@@ -110,6 +111,19 @@ TEST_F(AppManagerTest, SoundEffectsArePreloadedPlayedByNameAndUnloadedAtTheEnd) 
     stop();
     EXPECT_EQ(audio->count(Op::Unload, "mfx/click.wav"), 1);
     EXPECT_EQ(audio->count(Op::Unload, "mfx/win.ogg"), 1);
+}
+
+TEST_F(AppManagerTest, UiEffectsPlayThroughTheManagerWhileItLives) {
+    writePlist("raw/SoundEffects.plist", {{"BTN_CLICK", "click.wav"}});
+    playUiSoundEffect("BTN_CLICK");  // no manager yet
+    start();
+    playUiSoundEffect("BTN_CLICK");
+    playUiSoundEffect("TIME_WARN");  // not in the table
+    EXPECT_EQ(audio->count(Op::Play), 1);
+    EXPECT_EQ(audio->count(Op::Play, "mfx/click.wav"), 1);
+    stop();
+    playUiSoundEffect("BTN_CLICK");
+    EXPECT_EQ(audio->count(Op::Play), 1);
 }
 
 TEST_F(AppManagerTest, WithoutASoundTableNothingPlays) {

@@ -42,7 +42,8 @@ class PopupTest : public AnswerLog, public gridora::testing::AppWorld {
 protected:
     PopupTest() {
         writePlist("raw/SoundEffects.plist", {{"BTN_CLICK", "btn_click.ogg"}});
-        AppManager::restartSharedAppManager();  // made in this world on first use
+        AppManager::restartSharedAppManager();
+        AppManager::sharedAppManager();  // made in this world
         engine2d::Scene* scene = engine2d::Scene::create();
         owner = testing_support::OwnerLayer::create();
         scene->addChild(owner);
@@ -134,6 +135,18 @@ TEST_F(PopupTest, EachButtonAnswersPlaysTheClickAndClosesOnce) {
         kept.reset();  // closed, so no dismiss answer
         EXPECT_EQ(log, c.answer);
     }
+}
+
+TEST_F(PopupTest, OnceTheManagerHasGoneAButtonAnswersSilently) {
+    writePopupPictures();
+    AppManager::purgeSharedAppManager();  // as at process end
+    PopLayer* popup = show(PopLayer::create());
+    TouchSprite* yes = popup->addYesBtn("common/button_yes.png", 300, 65,
+                                        static_cast<AnswerLog*>(this), &AnswerLog::yes);
+    tapOn(yes);
+    EXPECT_EQ(log, "yes");
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_TRUE(popup->isClosed());
 }
 
 TEST_F(PopupTest, TheBackKeyAnswersByWhichButtonsThePopupHas) {

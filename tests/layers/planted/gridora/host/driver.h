@@ -1,0 +1,4 @@
+#pragma once
+
+// The test driver in the library itself.
+#include "engine2d/testing/Driver.h"
