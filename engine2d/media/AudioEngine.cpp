@@ -16,7 +16,7 @@ std::unique_ptr<AudioEngine>& instanceSlot() {
 AudioEngine* AudioEngine::getInstance() {
     auto& slot = instanceSlot();
     if (!slot) {
-        slot = std::make_unique<NullAudioEngine>();
+        slot = std::make_unique<NullAudioEngine>(NullAudioEngine::Recording::Off);
     }
     return slot.get();
 }

@@ -11,6 +11,9 @@ int NullAudioEngine::count(Op op, const std::string& path) const {
 }
 
 void NullAudioEngine::record(Op op, const std::string& path, unsigned int id, bool loop) {
+    if (recording_ == Recording::Off) {
+        return;
+    }
     calls_.push_back(Call{op, path, id, loop});
 }
 

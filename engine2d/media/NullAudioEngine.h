@@ -8,9 +8,13 @@
 namespace engine2d {
 
 // Plays nothing and records every call, so that tests can count what a scene played. Ids are
-// handed out as a real engine would: non-zero and distinct.
+// handed out as a real engine would: non-zero and distinct. The silent stand-in for a program
+// that handed in no engine records nothing, so that it does not grow for as long as it runs.
 class NullAudioEngine : public AudioEngine {
 public:
+    enum class Recording { On, Off };
+    explicit NullAudioEngine(Recording recording = Recording::On) : recording_(recording) {}
+
     enum class Op {
         Preload,
         Unload,
@@ -54,6 +58,7 @@ public:
 private:
     void record(Op op, const std::string& path = {}, unsigned int id = 0, bool loop = false);
 
+    Recording recording_;
     std::vector<Call> calls_;
     unsigned int nextId_ = 0;
     bool musicLoaded_ = false;

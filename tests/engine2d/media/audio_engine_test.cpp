@@ -67,7 +67,8 @@ TEST(AudioEngine, WithoutAnInstalledEngineItIsASilentNullEngine) {
     auto* silent = dynamic_cast<NullAudioEngine*>(AudioEngine::getInstance());
     ASSERT_NE(silent, nullptr);
     EXPECT_NE(AudioEngine::getInstance()->playEffect("mfx/x.wav"), 0U);
-    EXPECT_EQ(silent->count(Op::Play, "mfx/x.wav"), 1);
+    // Nobody reads its record, so it keeps none.
+    EXPECT_TRUE(silent->calls().empty());
     EXPECT_EQ(AudioEngine::getInstance(), silent);
     AudioEngine::end();
 }
