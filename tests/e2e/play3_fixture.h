@@ -202,7 +202,8 @@ protected:
         });
     }
 
-    // The computer never gets its move in within its 15 s, so the player completes the top row.
+    // The computer never gets its move in within its 15 s, so the player completes row 0 (the
+    // bottom row).
     Outcome playAgainstAStalledComputer() {
         P3_OmokAiThread::setThinkDelayScale(1e9);
         int column = 0;
