@@ -30,7 +30,8 @@ public:
         // after it, as launch sets them.
         std::string assetsRoot{};
         std::vector<std::string> searchPaths{};
-        // What the director draws with; the null renderer when empty.
+        // What the director draws with; the null renderer when empty (and only then is it the
+        // driver's renderer()).
         std::unique_ptr<engine2d::Renderer> renderer{};
         // A manager of the world's own at once (see startManager()).
         bool manager = false;
