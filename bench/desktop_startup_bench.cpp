@@ -12,13 +12,16 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "engine2d/testing/TempFolder.h"
 
 extern char** environ;
 
 namespace {
+
+using engine2d::testing::TempFolder;
 
 constexpr int kReadyFd = 3;
 // Long enough for the first game and its result screen.
@@ -33,15 +36,11 @@ bool hasDisplay() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
-// A fresh writable folder per run, so that every start is a first start on a new machine.
-std::string freshFolder() {
-    char folder[] = "/tmp/gridora-startup-XXXXXX";
-    return mkdtemp(folder) != nullptr ? folder : "";
-}
-
-Child spawnGame(const std::string& writable, const std::vector<std::string>& extra) {
-    std::vector<std::string> args{GRIDORA_DESKTOP_BINARY, "--software", "--language", "en",
-                                  "--writable",           writable,     "--ready-fd", "3"};
+// Each run in a fresh writable folder, so that every start is a first start on a new machine.
+Child spawnGame(const TempFolder& writable, const std::vector<std::string>& extra) {
+    std::vector<std::string> args{
+        GRIDORA_DESKTOP_BINARY,   "--software", "--language", "en", "--writable",
+        writable.path().string(), "--ready-fd", "3"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
@@ -93,7 +92,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const std::string writable = freshFolder();
+        const TempFolder writable;
         const auto start = std::chrono::steady_clock::now();
         const Child child = spawnGame(writable, {});
         if (child.pid == 0 || !waitReady(child)) {
@@ -103,7 +102,6 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         const auto ready = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(ready - start).count());
         endChild(child, true);
-        std::filesystem::remove_all(writable);
     }
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -133,7 +131,7 @@ void BM_PeakMemoryAfterOneGame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const std::string writable = freshFolder();
+        const TempFolder writable;
         const Child child = spawnGame(writable, oneGameScript());
         if (child.pid == 0 || !waitReady(child)) {
             state.SkipWithError("the game did not start");
@@ -142,7 +140,6 @@ void BM_PeakMemoryAfterOneGame(benchmark::State& state) {
         const rusage usage = endChild(child, false);
         state.SetIterationTime(kGameSeconds);
         state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-        std::filesystem::remove_all(writable);
     }
 }
 BENCHMARK(BM_PeakMemoryAfterOneGame)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "engine2d/scene/Label.h"
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/Sprite.h"
+#include "engine2d/testing/TempFolder.h"
 
 namespace {
 
@@ -23,9 +23,6 @@ using namespace engine2d;
 class Pictures {
 public:
     Pictures() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "e2d-bench-XXXXXX").string();
-        root_ = std::string(::mkdtemp(pattern.data())) + "/";
         for (int i = 0; i < 4; ++i) {
             Image image;
             image.width = image.height = 32;
@@ -33,18 +30,17 @@ public:
                 auto a = static_cast<uint8_t>(p % 32 < 4 ? 0 : 255);  // some transparent texels
                 image.rgba.insert(image.rgba.end(), {static_cast<uint8_t>(60 * i), 200, 120, a});
             }
-            image.savePng(root_ + "stone" + std::to_string(i) + ".png");
+            image.savePng(root_.withSlash() + "stone" + std::to_string(i) + ".png");
         }
-        FileUtils::getInstance()->setDefaultResourceRootPath(root_);
+        FileUtils::getInstance()->setDefaultResourceRootPath(root_.withSlash());
     }
     ~Pictures() {
         TextureCache::destroyInstance();
         FileUtils::destroyInstance();
-        std::filesystem::remove_all(root_);
     }
 
 private:
-    std::string root_;
+    engine2d::testing::TempFolder root_;
 };
 
 // 300 textured 32 x 32 sprites with mixed opacity and tint, and 10 labels, in 480 x 800.

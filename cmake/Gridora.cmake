@@ -16,18 +16,24 @@ function(gridora_library name)
   gridora_warnings(${name})
 endfunction()
 
-# gridora_test(name SOURCES ... LIBS ... [TIMEOUT s])
+# gridora_test(name SOURCES ... LIBS ... [TIMEOUT s] [LABELS layer])
 # Every test has a timeout and is discovered from the binary before it runs; the shared test main
-# (tests/support) selects SDL's dummy drivers.
+# (tests/support) selects SDL's dummy drivers. LABELS is the layer that `ctest -L` selects by:
+# unit (the default), flow, jni or assets; one label, since the discovered tests' properties do
+# not carry a list.
 function(gridora_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;LABELS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} gridora_test_main)
   gridora_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_LABELS})
 endfunction()
 
 # gridora_bench(name SOURCES ... LIBS ...)

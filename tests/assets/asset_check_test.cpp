@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "engine2d/testing/TempFolder.h"
 #include "tests/assets/asset_check.h"
 
 namespace fs = std::filesystem;
 namespace ac = gridora::assetcheck;
+using engine2d::testing::TempFolder;
 
 namespace {
 
@@ -38,25 +38,6 @@ bool mentions(const std::vector<std::string>& problems, const std::string& what)
     }
     return false;
 }
-
-// A fresh scratch folder per test.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "assetcheck-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 void writeFile(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
@@ -124,7 +105,7 @@ TEST(AssetCheck, ManifestLinesThatCannotBeReadAreReported) {
 }
 
 TEST(AssetCheck, PictureSizesComeFromPngAndWebpHeaders) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir.path() / "a.png", pngHeader(480, 800));
     // VP8L: 0x2f, then 14 bits of width - 1 and 14 bits of height - 1.
     const uint32_t bits = (450 - 1) | ((300 - 1) << 14);
@@ -150,7 +131,7 @@ TEST(AssetCheck, PictureSizesComeFromPngAndWebpHeaders) {
 }
 
 TEST(AssetCheck, FindsPicturesMissingFromALanguageFolderOrHiddenBySmall) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path art = dir.path() / "gfx/game";
     writeFile(art / "small/game/grid.png", pngHeader(480, 480));
     for (const char* lang : {"en", "ja"}) {
@@ -171,7 +152,7 @@ TEST(AssetCheck, FindsPicturesMissingFromALanguageFolderOrHiddenBySmall) {
 }
 
 TEST(AssetCheck, FindsStringTablesWithoutAKeyOrWithAnEmptyText) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir.path() / "raw/string_e.xml",
               plist({{"appname", "Gridora"}, {"turn", "'s turn"}}));
     writeFile(dir.path() / "raw/string_k.xml", plist({{"appname", "그리도라"}, {"turn", ""}}));
@@ -192,7 +173,7 @@ TEST(AssetCheck, FindsStringTablesWithoutAKeyOrWithAnEmptyText) {
 }
 
 TEST(AssetCheck, FindsBoardPicturesThatBreakTheCellGeometry) {
-    TempDir dir;
+    TempFolder dir;
     fs::copy(kAssets / "gfx", dir.path() / "gfx", fs::copy_options::recursive);
     const fs::path small = dir.path() / "gfx/game/small/game";
     writeFile(small / "grid.png", pngHeader(450, 450));    // 15 cells of 32 do not fit
@@ -208,7 +189,7 @@ TEST(AssetCheck, FindsBoardPicturesThatBreakTheCellGeometry) {
 }
 
 TEST(AssetCheck, FindsButtonsThatOverlapOrLeaveTheScreen) {
-    TempDir dir;
+    TempFolder dir;
     fs::copy(kAssets / "gfx", dir.path() / "gfx", fs::copy_options::recursive);
     const fs::path en = dir.path() / "gfx/game/en";
     writeFile(en / "title/btn_1.png", pngHeader(180, 180));       // reaches into btn_2 at x 320

@@ -1,21 +1,17 @@
 #pragma once
 
-// The noughts-and-crosses scene run headless: null renderer, virtual time, the recording test
-// host, the null audio engine, the real assets and a fresh writable folder per test.
+// The noughts-and-crosses scene run headless in a test world: null renderer, virtual time, the
+// recording test host, the null audio engine, the real assets and a fresh writable folder.
 
 #include <gtest/gtest.h>
 #include <json/value.h>
 
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine2d/media/NullAudioEngine.h"
-#include "engine2d/platform/FileUtils.h"
-#include "engine2d/platform/UserDefault.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Label.h"
 #include "engine2d/scene/Scene.h"
@@ -27,8 +23,8 @@
 #include "gridora/play/game_data.h"
 #include "gridora/play/p3_omok_ai_thread.h"
 #include "gridora/play/play3_scene.h"
-#include "gridora/server/var_list.h"
 #include "gridora/testing/recording_host.h"
+#include "gridora/testing/test_world.h"
 #include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
 
@@ -41,43 +37,26 @@ protected:
     static constexpr int kMaxSteps = 200;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "p3scene.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        engine2d::FileUtils* files = engine2d::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(assetsRoot());
-        files->setSearchPaths({"gfx/game/small", "gfx/game/en"});
-        files->setWritablePath(folder_ + "/");
-        auto audio = std::make_unique<engine2d::NullAudioEngine>();
-        audio_ = audio.get();
-        engine2d::AudioEngine::setInstance(std::move(audio));
-        host::installBackend(host_);
+        world_ = std::make_unique<testing::TestWorld>(worldOptions());
+        driver_ = &world_->driver();
+        host_ = &world_->host();
+        audio_ = &world_->audio();
         host_->script(host::methods::kGetLanguage, std::string("en_US"));
         host_->script(host::methods::kGetCountry, std::string("US"));
-        VarList::purgeSharedVarLIst();
         P3_OmokAiThread::setThinkDelayScale(0);
-        driver_ = std::make_unique<engine2d::testing::Driver>();
         ASSERT_NE(AppManager::sharedAppManager(), nullptr);
     }
 
     void TearDown() override {
-        // The scene goes first (it ends a worker that is still waiting), then the manager,
-        // whose timers are on the director.
         scene_ = nullptr;
-        driver_->director().end();
-        driver_->frame();
-        AppManager::restartSharedAppManager();
-        driver_.reset();
-        engine2d::UserDefault::destroyInstance();
-        engine2d::AudioEngine::end();
-        engine2d::FileUtils::destroyInstance();
-        VarList::purgeSharedVarLIst();
-        host::installBackend(nullptr);
+        world_.reset();
         P3_OmokAiThread::setThinkDelayScale(1);
-        std::filesystem::remove_all(folder_);
     }
 
-    virtual std::string assetsRoot() const { return GRIDORA_ASSETS_DIR; }
+    // The real assets on the null renderer, unless a test says otherwise.
+    virtual testing::TestWorld::Options worldOptions() {
+        return {.assetsRoot = GRIDORA_ASSETS_DIR, .searchPaths = {"gfx/game/small", "gfx/game/en"}};
+    }
 
     // Starts the scene in a mode, the local (or first) player holding the crosses.
     void start(int mode, uint32_t seed = 1) {
@@ -223,7 +202,8 @@ protected:
         });
     }
 
-    // The computer never gets its move in within its 15 s, so the player completes the top row.
+    // The computer never gets its move in within its 15 s, so the player completes row 0 (the
+    // bottom row).
     Outcome playAgainstAStalledComputer() {
         P3_OmokAiThread::setThinkDelayScale(1e9);
         int column = 0;
@@ -291,11 +271,11 @@ protected:
         driver_->tap(centre.x, centre.y);
     }
 
-    std::unique_ptr<engine2d::testing::Driver> driver_;
-    std::shared_ptr<host::RecordingHost> host_ = std::make_shared<host::RecordingHost>();
+    std::unique_ptr<testing::TestWorld> world_;
+    engine2d::testing::Driver* driver_ = nullptr;
+    host::RecordingHost* host_ = nullptr;
     engine2d::NullAudioEngine* audio_ = nullptr;
     Play3Scene* scene_ = nullptr;
-    std::string folder_;
 
 private:
     static bool lineOf(const std::array<int, 9>& cells, int code) {

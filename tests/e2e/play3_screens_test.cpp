@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine2d/media/Image.h"
-#include "engine2d/media/Texture.h"
 #include "engine2d/render/sdl/SdlOffscreenRenderer.h"
 #include "tests/e2e/play3_fixture.h"
 
@@ -16,20 +15,19 @@ namespace {
 
 class Play3ScreensTest : public Play3Fixture {
 protected:
-    void SetUp() override {
-        Play3Fixture::SetUp();
+    testing::TestWorld::Options worldOptions() override {
+        testing::TestWorld::Options options = Play3Fixture::worldOptions();
         auto renderer = std::make_unique<engine2d::SdlOffscreenRenderer>(480, 800);
         renderer_ = renderer.get();
-        ASSERT_TRUE(renderer_->isReady());
-        driver_->director().setRenderer(std::move(renderer));
-        const char* screens = std::getenv("GRIDORA_SCREENS_DIR");
-        outputDir_ = screens != nullptr ? screens : folder_;
+        options.renderer = std::move(renderer);
+        return options;
     }
 
-    void TearDown() override {
-        // The pictures belong to this renderer: let them go while it is there.
-        engine2d::TextureCache::getInstance()->removeAllTextures();
-        Play3Fixture::TearDown();
+    void SetUp() override {
+        Play3Fixture::SetUp();
+        ASSERT_TRUE(renderer_->isReady());
+        const char* screens = std::getenv("GRIDORA_SCREENS_DIR");
+        outputDir_ = screens != nullptr ? screens : world_->root().string();
     }
 
     void save(const std::string& name) {

@@ -236,7 +236,11 @@ TEST_F(Play3SingleTest, TouchesOffTheGridOrOnStonesPlaceNothing) {
 // The scene builds and plays with no pictures, fonts or sounds at all.
 class Play3WithoutAssetsTest : public Play3SingleTest {
 protected:
-    std::string assetsRoot() const override { return folder_ + "/no-assets/"; }
+    testing::TestWorld::Options worldOptions() override {
+        testing::TestWorld::Options options = Play3SingleTest::worldOptions();
+        options.assetsRoot.clear();  // the world's own empty resource folder
+        return options;
+    }
 };
 
 TEST_F(Play3WithoutAssetsTest, RunsToTheResult) {

@@ -7,6 +7,7 @@
 
 #include "gridora/ui/tiled_sprite.h"
 #include "tests/e2e/play3_fixture.h"
+#include "tests/gridora/engines/board_diagram.h"
 
 namespace gridora::e2e {
 namespace {
@@ -53,8 +54,12 @@ TEST_F(Play3VersusTest, TurnsResultsAndWhoOpensTheNextGame) {
     EXPECT_EQ(labelText("seconds_my"), "<none>") << "no digits with two players";
     EXPECT_EQ(game().my->limit, 15.0F);
 
-    // Game 1: the first player (crosses) completes the top row.
-    play({{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}});
+    // Game 1: the first player (crosses, the odd moves) completes the bottom row.
+    play(diagram::moves(R"(
+        . . .
+        2 4 .
+        1 3 5
+    )"));
     EXPECT_EQ(toasts(), (std::vector<std::string>{turnToast("1Player"), turnToast("2Player"),
                                                   turnToast("1Player"), turnToast("2Player"),
                                                   turnToast("1Player")}));
@@ -76,8 +81,12 @@ TEST_F(Play3VersusTest, TurnsResultsAndWhoOpensTheNextGame) {
     EXPECT_EQ(toasts().front(), turnToast("2Player"));
     EXPECT_EQ(tile("mark_my"), 1);
     EXPECT_EQ(tile("mark_opp"), 0);
-    // Crosses (second player) and noughts fill the board without a line.
-    play({{1, 1}, {0, 0}, {0, 2}, {2, 0}, {1, 0}, {1, 2}, {2, 1}, {0, 1}, {2, 2}});
+    // Crosses (second player, the odd moves) and noughts fill the board without a line.
+    play(diagram::moves(R"(
+        4 7 9
+        5 1 6
+        2 8 3
+    )"));
     EXPECT_TRUE(game().draw);
     toResult();
     EXPECT_FALSE(shows("banner"));
@@ -88,8 +97,12 @@ TEST_F(Play3VersusTest, TurnsResultsAndWhoOpensTheNextGame) {
     tapNode("game/bar_retry.png");
     untilPlaying();
     EXPECT_EQ(game().my->stone, kStoneFirst);
-    // The second player (noughts) wins down the middle column.
-    play({{0, 0}, {0, 1}, {2, 2}, {1, 1}, {2, 0}, {1, 0}, {0, 2}, {2, 1}});
+    // The second player (noughts, the even moves) wins down the middle column.
+    play(diagram::moves(R"(
+        5 8 3
+        6 4 .
+        1 2 7
+    )"));
     EXPECT_FALSE(game().won);
     toResult();
     EXPECT_EQ(tile("banner"), 1);

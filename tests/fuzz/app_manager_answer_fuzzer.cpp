@@ -2,22 +2,18 @@
 // its own handling of peer messages and room events (player records, cloud merges into the save
 // file). A merge never lowers a saved value, and the login flag moves only on a login or
 // logout answer.
-#include <stdlib.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "engine2d/media/NullAudioEngine.h"
-#include "engine2d/platform/FileUtils.h"
 #include "engine2d/testing/Driver.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/service/host_answer_queue.h"
+#include "gridora/testing/test_world.h"
 #include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
 
@@ -43,30 +39,20 @@ bool isLoginAnswer(std::string_view text) {
            gridora::ztutils::iequals(command, "googlelogout");
 }
 
-// One manager for the whole run, in a writable folder of its own. The world is never destroyed:
-// the engine's per-thread autorelease pool is gone before static objects would be, so only the
-// folder is removed at exit.
-struct World {
-    World() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "amfuzz.XXXXXX").string();
-        folder() = ::mkdtemp(pattern.data());
+// One world with a manager of its own for the whole run. It is never destroyed: the engine's
+// per-thread autorelease pool is gone before static objects would be, so only its folder is
+// removed at exit.
+gridora::testing::TestWorld& world() {
+    static gridora::testing::TestWorld* const instance = [] {
+        auto* made = new gridora::testing::TestWorld({.manager = true});
         std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder(), ec);
+            std::error_code ignored;
+            std::filesystem::remove_all(world().root(), ignored);
         });
-        engine2d::FileUtils::getInstance()->setWritablePath(folder() + "/");
-        engine2d::AudioEngine::setInstance(std::make_unique<engine2d::NullAudioEngine>());
-        manager = gridora::AppManager::create();
-    }
-
-    static std::string& folder() {
-        static std::string path;
-        return path;
-    }
-
-    engine2d::testing::Driver driver;
-    engine2d::RefPtr<gridora::AppManager> manager;
-};
+        return made;
+    }();
+    return *instance;
+}
 
 }  // namespace
 
@@ -74,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
     }
-    static World* world = new World();
-    gridora::AppManager& m = *world->manager;
+    gridora::AppManager& m = *world().manager();
+    world().host().clearCalls();  // the run is long: keep only this input's calls
     // Each settings write is a durable commit: change the setting on a few inputs only.
     const bool cloudReset = (data[0] & 0xF0) == 0xF0;
     if (m.getCloudRest() != cloudReset) {
@@ -91,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         case 0:
             gridora::service::hostAnswerQueue().push(text);
             gridora::service::hostAnswerQueue().push(text);
-            world->driver.frame(gridora::AppManager::kPumpInterval);
+            world().driver().frame(gridora::AppManager::kPumpInterval);
             break;
         case 1:
             m.ZtPlayGameMessageEnd(text);

@@ -10,6 +10,7 @@
 #include "engine2d/platform/FileUtils.h"
 #include "engine2d/platform/UserDefault.h"
 #include "engine2d/scene/Director.h"
+#include "engine2d/testing/TempFolder.h"
 #include "gridora/app/app_manager.h"
 
 // The session bus that SDL's video start-up opens keeps its allocations until exit; they are
@@ -28,9 +29,6 @@ namespace fs = std::filesystem;
 class DesktopRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/gridora-run-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
         options_.writableFolder = folder_ + "/writable/";
         options_.language = "en";
         fs::create_directories(options_.writableFolder);
@@ -41,7 +39,6 @@ protected:
         AppManager::restartSharedAppManager();
         engine2d::UserDefault::destroyInstance();
         engine2d::FileUtils::destroyInstance();
-        fs::remove_all(folder_);
     }
 
     static bool isPng(const fs::path& path) {
@@ -51,7 +48,8 @@ protected:
         return in && std::string(signature, 8) == "\x89PNG\r\n\x1a\n";
     }
 
-    std::string folder_;
+    engine2d::testing::TempFolder temp_;
+    const std::string folder_ = temp_.path().string();
     DesktopOptions options_;
 };
 

@@ -2,17 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-
 #include "engine2d/media/NullAudioEngine.h"
-#include "engine2d/platform/FileUtils.h"
-#include "engine2d/platform/UserDefault.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/testing/Driver.h"
-#include "gridora/app/app_manager.h"
 #include "gridora/app/game_application.h"
-#include "gridora/testing/recording_host.h"
+#include "gridora/testing/test_world.h"
 
 namespace gridora::desktop {
 namespace {
@@ -23,35 +17,14 @@ using Op = engine2d::NullAudioEngine::Op;
 class ScriptPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/gridora-script-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        engine2d::FileUtils::getInstance()->setDefaultResourceRootPath(GRIDORA_ASSETS_DIR);
-        engine2d::FileUtils::getInstance()->setWritablePath(folder_ + "/");
-        auto audio = std::make_unique<engine2d::NullAudioEngine>();
-        audio_ = audio.get();
-        engine2d::AudioEngine::setInstance(std::move(audio));
-        host::installBackend(std::make_shared<host::RecordingHost>());
-        app_ = createGameApplication();
-        ASSERT_TRUE(app_->applicationDidFinishLaunching());
-        driver_.frame();
+        ASSERT_TRUE(world_.launch());
+        app_ = &world_.application();
     }
 
-    void TearDown() override {
-        driver_.director().end();
-        driver_.frame();
-        app_.reset();
-        AppManager::restartSharedAppManager();
-        host::installBackend(nullptr);
-        engine2d::UserDefault::destroyInstance();
-        engine2d::FileUtils::destroyInstance();
-        std::filesystem::remove_all(folder_);
-    }
-
-    engine2d::testing::Driver driver_;
-    std::string folder_;
-    engine2d::NullAudioEngine* audio_ = nullptr;
-    std::unique_ptr<GameApplication> app_;
+    testing::TestWorld world_{{.assetsRoot = GRIDORA_ASSETS_DIR}};
+    engine2d::testing::Driver& driver_ = world_.driver();
+    engine2d::NullAudioEngine* audio_ = &world_.audio();
+    GameApplication* app_ = nullptr;
 };
 
 TEST_F(ScriptPlayerTest, MinimiseAndRestoreComeWhenDueAndRestoreResumesTheMusic) {

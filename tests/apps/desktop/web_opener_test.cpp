@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine2d/testing/TempFolder.h"
+
 namespace gridora::desktop {
 namespace {
 
@@ -34,10 +36,6 @@ TEST(WebOpener, AcceptsOnlyHttpAndHttpsAddresses) {
 class OpenerProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/gridora-opener-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        program_ = folder_ + "/opener";
         std::ofstream(program_) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.args\"\n";
         chmod(program_.c_str(), 0700);
     }
@@ -49,8 +47,9 @@ protected:
         return text.str();
     }
 
-    std::string folder_;
-    std::string program_;
+    engine2d::testing::TempFolder temp_;
+    const std::string folder_ = temp_.path().string();
+    const std::string program_ = folder_ + "/opener";
 };
 
 TEST_F(OpenerProgram, GetsTheAddressAsOneArgumentWithNoShellInBetween) {

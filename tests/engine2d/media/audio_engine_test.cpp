@@ -9,12 +9,12 @@
 #include "engine2d/media/NullAudioEngine.h"
 #include "engine2d/media/SdlAudioEngine.h"
 #include "engine2d/platform/FileUtils.h"
-#include "tests/engine2d/platform/TempDir.h"
+#include "engine2d/testing/TempFolder.h"
 
 namespace engine2d {
 namespace {
 
-using testing_support::TempDir;
+using testing::TempFolder;
 using Op = NullAudioEngine::Op;
 
 // A valid 16-bit mono PCM WAV of the given length in samples.
@@ -78,11 +78,11 @@ protected:
     SdlAudioEngineTest() {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         dir.write("mfx/click.wav", wavFile(22050));
-        FileUtils::getInstance()->setDefaultResourceRootPath(dir.path());
+        FileUtils::getInstance()->setDefaultResourceRootPath(dir.withSlash());
     }
     ~SdlAudioEngineTest() override { FileUtils::destroyInstance(); }
 
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(SdlAudioEngineTest, PlaysStopsAndUnloadsEffectsOnADevice) {
@@ -153,8 +153,8 @@ TEST_F(SdlAudioEngineTest, ADeviceLeftForLaterLoadsWhatWasAskedForWhenItOpens) {
     audio.resumeBackgroundMusic();
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
     // Gone from disk: only what the open loaded can play now.
-    std::filesystem::remove(dir.path() + "mfx/click.wav");
-    std::filesystem::remove(dir.path() + "mfx/warn.wav");
+    std::filesystem::remove(dir.withSlash() + "mfx/click.wav");
+    std::filesystem::remove(dir.withSlash() + "mfx/warn.wav");
     EXPECT_NE(audio.playEffect("mfx/click.wav", false, 1.0f, 0.0f, 1.0f), 0u);
     EXPECT_EQ(audio.playEffect("mfx/warn.wav", false, 1.0f, 0.0f, 1.0f), 0u)
         << "an effect unloaded before the open is not loaded";

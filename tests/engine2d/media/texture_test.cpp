@@ -6,16 +6,16 @@
 
 #include "engine2d/platform/FileUtils.h"
 #include "engine2d/render/null/NullRenderer.h"
-#include "tests/engine2d/platform/TempDir.h"
+#include "engine2d/testing/TempFolder.h"
 
 namespace engine2d {
 namespace {
 
-using testing_support::TempDir;
+using testing::TempFolder;
 
 class TextureCacheTest : public ::testing::Test {
 protected:
-    TextureCacheTest() { FileUtils::getInstance()->setDefaultResourceRootPath(dir.path()); }
+    TextureCacheTest() { FileUtils::getInstance()->setDefaultResourceRootPath(dir.withSlash()); }
     ~TextureCacheTest() override {
         TextureCache::destroyInstance();
         FileUtils::destroyInstance();
@@ -30,10 +30,10 @@ protected:
                               {static_cast<uint8_t>(rgba >> 24), static_cast<uint8_t>(rgba >> 16),
                                static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba)});
         }
-        ASSERT_TRUE(image.savePng(dir.path() + name));
+        ASSERT_TRUE(image.savePng(dir.withSlash() + name));
     }
 
-    TempDir dir;
+    TempFolder dir;
     NullRenderer renderer;
 };
 

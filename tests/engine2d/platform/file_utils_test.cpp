@@ -5,18 +5,18 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/engine2d/platform/TempDir.h"
+#include "engine2d/testing/TempFolder.h"
 
 namespace engine2d {
 namespace {
 
-using testing_support::TempDir;
+using testing::TempFolder;
 
 class FileUtilsTest : public ::testing::Test {
 protected:
-    FileUtilsTest() { files.setDefaultResourceRootPath(dir.path() + "assets"); }
+    FileUtilsTest() { files.setDefaultResourceRootPath(dir.withSlash() + "assets"); }
 
-    TempDir dir;
+    TempFolder dir;
     FileUtils files;
 };
 
@@ -28,10 +28,10 @@ TEST_F(FileUtilsTest, AppendedFoldersAreSearchedAfterTheRootInOrder) {
     files.addSearchPath("gfx/game/small");
     files.addSearchPath("gfx/game/en");
 
-    EXPECT_EQ(
-        files.getSearchPaths(),
-        (std::vector<std::string>{dir.path() + "assets/", dir.path() + "assets/gfx/game/small/",
-                                  dir.path() + "assets/gfx/game/en/"}));
+    EXPECT_EQ(files.getSearchPaths(),
+              (std::vector<std::string>{dir.withSlash() + "assets/",
+                                        dir.withSlash() + "assets/gfx/game/small/",
+                                        dir.withSlash() + "assets/gfx/game/en/"}));
     EXPECT_EQ(files.getStringFromFile("game/shared.png"), "small");
     EXPECT_EQ(files.getStringFromFile("game/only_en.png"), "en only");
     EXPECT_EQ(files.getStringFromFile("raw/table.plist"), "root");
@@ -39,7 +39,7 @@ TEST_F(FileUtilsTest, AppendedFoldersAreSearchedAfterTheRootInOrder) {
     EXPECT_EQ(files.getStringFromFile("game/missing.png"), "");
     EXPECT_FALSE(files.isFileExist("game"));  // a folder is not a file
 
-    std::string absolute = dir.path() + "assets/raw/table.plist";
+    std::string absolute = dir.withSlash() + "assets/raw/table.plist";
     EXPECT_EQ(files.fullPathForFilename(absolute), absolute);
 }
 
@@ -50,7 +50,7 @@ TEST_F(FileUtilsTest, ChangingTheSearchPathsForgetsEarlierAnswers) {
     EXPECT_EQ(files.getStringFromFile("pic.png"), "a");
 
     files.setSearchPaths({"b"});
-    EXPECT_EQ(files.getSearchPaths().front(), dir.path() + "assets/");
+    EXPECT_EQ(files.getSearchPaths().front(), dir.withSlash() + "assets/");
     EXPECT_EQ(files.getStringFromFile("pic.png"), "b");
 
     files.addSearchPath("a", true);
@@ -58,23 +58,23 @@ TEST_F(FileUtilsTest, ChangingTheSearchPathsForgetsEarlierAnswers) {
 }
 
 TEST_F(FileUtilsTest, WritableFolderDefaultsToTheXdgDataFolderAndCanBeSet) {
-    ::setenv("XDG_DATA_HOME", (dir.path() + "data").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir.withSlash() + "data").c_str(), 1);
     files.setAppName("demo");
-    EXPECT_EQ(files.getWritablePath(), dir.path() + "data/demo/");
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "data/demo"));
+    EXPECT_EQ(files.getWritablePath(), dir.withSlash() + "data/demo/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.withSlash() + "data/demo"));
 
-    files.setWritablePath(dir.path() + "w");
-    EXPECT_EQ(files.getWritablePath(), dir.path() + "w/");
+    files.setWritablePath(dir.withSlash() + "w");
+    EXPECT_EQ(files.getWritablePath(), dir.withSlash() + "w/");
 }
 
 TEST_F(FileUtilsTest, WritingReplacesTheWholeFileAndLeavesNoTemporaryFile) {
-    std::string path = dir.path() + "save.dat";
+    std::string path = dir.withSlash() + "save.dat";
     ASSERT_TRUE(FileUtils::writeStringToFile("first, longer contents", path));
     ASSERT_TRUE(FileUtils::writeStringToFile("second", path));
     EXPECT_EQ(files.getStringFromFile(path), "second");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
-    EXPECT_FALSE(FileUtils::writeStringToFile("x", dir.path() + "no/such/folder/file"));
+    EXPECT_FALSE(FileUtils::writeStringToFile("x", dir.withSlash() + "no/such/folder/file"));
     EXPECT_TRUE(FileUtils::removeFile(path));
     EXPECT_FALSE(FileUtils::removeFile(path));
 }

@@ -8,19 +8,19 @@
 #include <filesystem>
 #include <memory>
 
-#include "tests/engine2d/platform/TempDir.h"
+#include "engine2d/testing/TempFolder.h"
 
 namespace engine2d {
 namespace {
 
-using testing_support::TempDir;
+using testing::TempFolder;
 
 class UserDefaultTest : public ::testing::Test {
 protected:
-    std::string path() const { return dir.path() + UserDefault::kFileName; }
+    std::string path() const { return dir.withSlash() + UserDefault::kFileName; }
     std::unique_ptr<UserDefault> open() const { return std::make_unique<UserDefault>(path()); }
 
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(UserDefaultTest, MissingKeysGiveTheDefaultAndSetValuesOutliveTheStore) {

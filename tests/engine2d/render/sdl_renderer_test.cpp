@@ -12,7 +12,7 @@
 #include "engine2d/scene/ScrollView.h"
 #include "engine2d/scene/Sprite.h"
 #include "engine2d/testing/Driver.h"
-#include "tests/engine2d/platform/TempDir.h"
+#include "engine2d/testing/TempFolder.h"
 
 namespace engine2d {
 namespace {
@@ -164,11 +164,11 @@ TEST_F(SdlOffscreenRendererTest, UnusableOrUnknownTexturesAreRefusedOrIgnored) {
 }
 
 TEST_F(SdlOffscreenRendererTest, SavesTheFrameAsAPng) {
-    testing_support::TempDir dir;
+    testing::TempFolder dir;
     TextureHandle tex = upload(quadrants());
     frame([&] { renderer.drawQuad(picture(tex, Rect(0, 0, 20, 20))); });
-    ASSERT_TRUE(renderer.savePng(dir.path() + "shot.png"));
-    Image back = Image::load(dir.path() + "shot.png");
+    ASSERT_TRUE(renderer.savePng(dir.withSlash() + "shot.png"));
+    Image back = Image::load(dir.withSlash() + "shot.png");
     ASSERT_EQ(back.width, 40);
     EXPECT_EQ(back.pixel(5, 5), kRed);
     EXPECT_EQ(back.pixel(35, 35), kWhite);
@@ -176,14 +176,14 @@ TEST_F(SdlOffscreenRendererTest, SavesTheFrameAsAPng) {
 
 // The scene graph drawn by the software backend: design space stretched over the pixels, y up.
 TEST(SdlOffscreenScene, SpritesLabelsAndScrollViewsLandWhereTheDesignPutsThem) {
-    testing_support::TempDir dir;
-    FileUtils::getInstance()->setDefaultResourceRootPath(dir.path());
+    testing::TempFolder dir;
+    FileUtils::getInstance()->setDefaultResourceRootPath(dir.withSlash());
     Image green;
     green.width = green.height = 10;
     for (int i = 0; i < 100; ++i) {
         green.rgba.insert(green.rgba.end(), {0, 255, 0, 255});
     }
-    ASSERT_TRUE(green.savePng(dir.path() + "green.png"));
+    ASSERT_TRUE(green.savePng(dir.withSlash() + "green.png"));
     {
         engine2d::testing::Driver driver;
         auto offscreen = std::make_unique<SdlOffscreenRenderer>(48, 80);  // a tenth of 480 x 800

@@ -13,7 +13,7 @@
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/SpriteFrameCache.h"
 #include "engine2d/testing/Driver.h"
-#include "tests/engine2d/platform/TempDir.h"
+#include "engine2d/testing/TempFolder.h"
 
 namespace engine2d::testing_support {
 
@@ -30,7 +30,7 @@ inline Texture* memoryTexture(int width, int height) {
 class SceneFixture : public ::testing::Test {
 protected:
     SceneFixture() {
-        FileUtils::getInstance()->setDefaultResourceRootPath(dir.path());
+        FileUtils::getInstance()->setDefaultResourceRootPath(dir.withSlash());
         scene = Scene::create();
         driver.runWithScene(scene);
     }
@@ -51,7 +51,7 @@ protected:
                                static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba)});
         }
         dir.write(name, "");
-        ASSERT_TRUE(image.savePng(dir.path() + name));
+        ASSERT_TRUE(image.savePng(dir.withSlash() + name));
     }
 
     const std::vector<NullRenderer::DrawnQuad>& drawn() {
@@ -59,7 +59,7 @@ protected:
         return driver.renderer().lastFrame();
     }
 
-    TempDir dir;
+    testing::TempFolder dir;
     engine2d::testing::Driver driver;
     Scene* scene = nullptr;
 };

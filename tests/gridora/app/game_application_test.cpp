@@ -1,10 +1,7 @@
 #include "gridora/app/game_application.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +19,7 @@
 #include "gridora/play/game_data.h"
 #include "gridora/play/play3_scene.h"
 #include "gridora/testing/recording_host.h"
+#include "gridora/testing/test_world.h"
 #include "gridora/ui/zt_layer.h"
 
 namespace gridora {
@@ -48,41 +46,15 @@ public:
 // engine that records, and a host that reports the device language under test.
 class Launch : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char folder[] = "/tmp/gridora-launch-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        writable_ = folder;
-        engine2d::FileUtils* files = engine2d::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(GRIDORA_ASSETS_DIR);
-        files->setWritablePath(writable_);
-        auto audio = std::make_unique<NullAudioEngine>();
-        audio_ = audio.get();
-        engine2d::AudioEngine::setInstance(std::move(audio));
-        host_ = std::make_shared<host::RecordingHost>();
-        host::installBackend(host_);
-        setLanguage("en");
-    }
-
-    void TearDown() override {
-        // As at process end: the scenes go with the frame loop, then the application.
-        driver_.director().end();
-        driver_.frame();
-        app_.reset();
-        AppManager::restartSharedAppManager();
-        host::installBackend(nullptr);
-        engine2d::UserDefault::destroyInstance();
-        engine2d::FileUtils::destroyInstance();
-        std::filesystem::remove_all(writable_);
-    }
+    void SetUp() override { setLanguage("en"); }
 
     void setLanguage(const std::string& language) {
         host_->script(host::methods::kGetLanguage, language);
     }
 
     void launch() {
-        app_ = createGameApplication();
-        ASSERT_TRUE(app_->applicationDidFinishLaunching());
-        driver_.frame();
+        ASSERT_TRUE(world_.launch());
+        app_ = &world_.application();
     }
 
     // The two folders launch appends after the engine's own.
@@ -103,11 +75,11 @@ protected:
         return layer;
     }
 
-    engine2d::testing::Driver driver_;
-    std::string writable_;
-    NullAudioEngine* audio_ = nullptr;
-    std::shared_ptr<host::RecordingHost> host_;
-    std::unique_ptr<GameApplication> app_;
+    testing::TestWorld world_{{.assetsRoot = GRIDORA_ASSETS_DIR}};
+    engine2d::testing::Driver& driver_ = world_.driver();
+    NullAudioEngine* audio_ = &world_.audio();
+    host::RecordingHost* host_ = &world_.host();
+    GameApplication* app_ = nullptr;
 };
 
 TEST(ArtFolders, FollowTheLanguageByCaseInsensitivePrefix) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine2d/testing/TempFolder.h"
 #include "gridora/util/ztutils.h"
 
 namespace gridora {
@@ -18,13 +19,7 @@ namespace {
 // A fresh writable folder per test.
 class SaveFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "savedata.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        ASSERT_TRUE(ztutils::setWritablePath(folder.string() + "/"));
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { ASSERT_TRUE(ztutils::setWritablePath(temp.withSlash())); }
 
     std::filesystem::path savePath() const { return folder / kSaveFileName; }
 
@@ -37,7 +32,8 @@ protected:
         std::ofstream(savePath(), std::ios::binary) << bytes;
     }
 
-    std::filesystem::path folder;
+    engine2d::testing::TempFolder temp;
+    const std::filesystem::path& folder = temp.path();
 };
 
 TEST(SaveDataTest, FreshRecordAndItsText) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gridora/util/ztutils.h"
+#include "tests/gridora/engines/board_diagram.h"
 #include "tests/gridora/engines/test_scale.h"
 
 namespace gridora {
@@ -45,9 +46,9 @@ std::vector<int> cellsCompleting(const GrdEngine& e, int code) {
     return cells;
 }
 
-void play(GrdEngine& e, std::initializer_list<std::array<int, 3>> stones) {
-    for (const auto& s : stones) {
-        e.O_put_stone(s[0], s[1], s[2]);
+void play(GrdEngine& e, const std::vector<diagram::Stone>& stones) {
+    for (const diagram::Stone& s : stones) {
+        e.O_put_stone(s.row, s.col, s.code);
     }
 }
 
@@ -77,16 +78,12 @@ TEST(GrdEngine, OffBoardAndFullBoardStonesChangeNothing) {
 
 TEST(GrdEngine, FullBoardWithoutLineIsADraw) {
     GrdEngine e(3, 3, 3);
-    // x o x / x o o / o x x
-    play(e, {{0, 0, 1},
-             {0, 1, 2},
-             {0, 2, 1},
-             {1, 1, 2},
-             {1, 0, 1},
-             {1, 2, 2},
-             {2, 1, 1},
-             {2, 0, 2},
-             {2, 2, 1}});
+    // The last stone put is the top right one.
+    play(e, diagram::stones(R"(
+        O X X
+        X O O
+        X O X
+    )"));
     EXPECT_TRUE(e.O_is_end());
     EXPECT_EQ(e.winner(), 0);
     EXPECT_TRUE(e.O_get_winXY()->empty());
@@ -154,7 +151,11 @@ TEST(GrdEngine, ScoresCountStonesByDistanceAndForks) {
 
     // Two own stones beside a corner: two fork windows add 2 to the best window.
     GrdEngine fork(3, 3, 3);
-    play(fork, {{0, 1, 1}, {1, 0, 1}});
+    play(fork, diagram::stones(R"(
+        . . .
+        X . .
+        . X .
+    )"));
     EXPECT_EQ(fork.score(1, 0, 0), 7);
     EXPECT_EQ(fork.score(1, 1, 1), 5);
 
@@ -263,7 +264,11 @@ TEST(GrdEngine, RandomMoveDrawsUntilAnEmptyCell) {
         SCOPED_TRACE(seed);
         const std::vector<uint32_t> v = streamOf(seed, 64);
         GrdEngine e(3, 3, 3);
-        play(e, {{0, 0, 1}, {1, 1, 2}, {2, 2, 1}});
+        play(e, diagram::stones(R"(
+            . . X
+            . O .
+            X . .
+        )"));
         size_t used = 0;
         while (v[used] % 9 == 0 || v[used] % 9 == 4 || v[used] % 9 == 8) {
             ++used;
@@ -283,7 +288,11 @@ TEST(GrdEngine, EqualBestsPickByTheBiasDraw) {
     const int list1[3] = {1, 3, 4};
     const int list2[3] = {4, 5, 7};
     GrdEngine e(3, 3, 3);
-    play(e, {{0, 0, 1}, {2, 2, 2}});
+    play(e, diagram::stones(R"(
+        . . O
+        . . .
+        X . .
+    )"));
     for (int i = 1; i < 8; ++i) {
         EXPECT_EQ(e.score(1, i / 3, i % 3), table1[i]) << i;
         EXPECT_EQ(e.score(2, i / 3, i % 3), table2[i]) << i;
@@ -330,14 +339,15 @@ TEST(GrdEngine, SelfPlay) {
                 const std::vector<int> wins = cellsCompleting(e, code);
                 const std::vector<int> blocks = cellsCompleting(e, 3 - code);
                 const int before = e.moveCount();
-                ASSERT_EQ(e.O_play_ai(0, 0, code), 1);
+                ASSERT_EQ(e.O_play_ai(0, 0, code), 1) << diagram::draw(e);
                 ASSERT_EQ(e.moveCount(), before + 1);
                 const int cell = e.get_index(e.O_get_lastY(), e.O_get_lastX());
                 ASSERT_EQ(e.O_get_point(e.O_get_lastY(), e.O_get_lastX()), code);
                 if (ticTacToe && before >= 2) {
                     const std::vector<int>& must = wins.empty() ? blocks : wins;
                     if (!must.empty()) {
-                        ASSERT_NE(std::find(must.begin(), must.end(), cell), must.end());
+                        ASSERT_NE(std::find(must.begin(), must.end(), cell), must.end())
+                            << diagram::draw(e);
                     }
                 }
                 code = 3 - code;

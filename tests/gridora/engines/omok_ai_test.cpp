@@ -8,14 +8,13 @@
 #include <set>
 #include <vector>
 
+#include "tests/gridora/engines/board_diagram.h"
 #include "tests/gridora/engines/test_scale.h"
 
 namespace gridora {
 namespace {
 
-struct Stone {
-    int row, col, code;
-};
+using diagram::Stone;
 
 constexpr int kLevels = 9;
 
@@ -31,7 +30,7 @@ protected:
     // The computer's answer at a level, as (row, column).
     std::pair<int, int> answer(int level, int code) {
         const OmokAiArgs args = O_level_args(level);
-        EXPECT_EQ(O_play_ai(args.tier, args.style, code, board), 1);
+        EXPECT_EQ(O_play_ai(args.tier, args.style, code, board), 1) << diagram::draw(board);
         EXPECT_EQ(O_get_point(O_get_lastY(board), O_get_lastX(board), board), code);
         return {O_get_lastY(board), O_get_lastX(board)};
     }
@@ -259,8 +258,15 @@ TEST_F(OmokAiTest, UnknownCodeChangesNothing) {
 
 TEST_F(OmokAiTest, StrongestTierPlaysTheFourThreeBeforeBlocking) {
     // Own solid three on row 7 with a vertical two under its low end; the foe has an open three.
-    const std::vector<Stone> stones = {{7, 6, 1}, {7, 7, 1}, {7, 8, 1}, {5, 5, 1},
-                                       {6, 5, 1}, {2, 6, 2}, {2, 7, 2}, {2, 8, 2}};
+    // Rows 2 to 7, columns 4 to 9.
+    const std::vector<Stone> stones = diagram::stones(2, 4, R"(
+        . . X X X .
+        . X . . . .
+        . X . . . .
+        . . . . . .
+        . . . . . .
+        . . O O O .
+    )");
     for (long seed = 0; seed < 10; ++seed) {
         setUp(stones, seed);
         EXPECT_EQ(answer(8, 1), std::pair(7, 5));
@@ -271,8 +277,16 @@ TEST_F(OmokAiTest, StrongestTierPlaysTheFourThreeBeforeBlocking) {
 // makes the own solid three at (7, 7); defence first takes the foe's crossing cell first; style 2
 // decides by the move's first draw, since nothing before it draws.
 TEST_F(OmokAiTest, StrongestTierStyleOrdersOwnThreeAndFoeCrossing) {
-    const std::vector<Stone> stones = {{7, 6, 1}, {7, 8, 1}, {2, 6, 2},
-                                       {2, 8, 2}, {1, 7, 2}, {3, 7, 2}};
+    // Rows 1 to 7, columns 5 to 9.
+    const std::vector<Stone> stones = diagram::stones(1, 5, R"(
+        . X . X .
+        . . . . .
+        . . . . .
+        . . . . .
+        . . O . .
+        . O . O .
+        . . O . .
+    )");
     for (long seed = 0; seed < 8; ++seed) {
         SCOPED_TRACE(seed);
         OmokBoard reference{};
@@ -336,7 +350,8 @@ GameOutcome playChecked(OmokBoard& board, int firstLevel, int secondLevel, long 
         }
         const int r = O_get_lastY(board);
         const int c = O_get_lastX(board);
-        EXPECT_EQ(before[r][c], 0) << "move onto an occupied cell " << r << "," << c;
+        EXPECT_EQ(before[r][c], 0) << "move onto an occupied cell " << r << "," << c << "\n"
+                                   << diagram::draw(board);
         EXPECT_EQ(board.m_xy[r][c][0], code);
         ++stones;
         if (recountWindows) {

@@ -8,14 +8,13 @@
 #include <random>
 #include <vector>
 
+#include "tests/gridora/engines/board_diagram.h"
 #include "tests/gridora/engines/test_scale.h"
 
 namespace gridora {
 namespace {
 
-struct Stone {
-    int row, col, code;
-};
+using diagram::Stone;
 
 class OmokBoardTest : public testing::Test {
 protected:
@@ -218,7 +217,7 @@ TEST_F(OmokBoardTest, SixInARowRecordsTheFiveFartherAlongEachDirection) {
 }
 
 TEST_F(OmokBoardTest, FourWithAGapIsNoWin) {
-    put({{7, 3, 1}, {7, 4, 1}, {7, 6, 1}, {7, 7, 1}, {7, 5, 2}});
+    put(diagram::stones(7, 3, "X X O X X"));
     EXPECT_FALSE(O_is_end(board));
     EXPECT_EQ(board.m_xy[7][5][1], 11);
 }
@@ -300,7 +299,8 @@ TEST_F(OmokBoardTest, WindowCodesMatchARecountAfterEveryStone) {
                     for (int d = 1; d <= 4; ++d) {
                         ASSERT_EQ(board.m_xy[r][c][d], recount(board, r, c, d))
                             << "game " << game << " stone " << n << " at " << r << "," << c
-                            << " direction " << d;
+                            << " direction " << d << "\n"
+                            << diagram::draw(board);
                     }
                 }
             }

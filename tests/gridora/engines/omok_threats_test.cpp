@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "gridora/engines/omok_ai.h"
+#include "tests/gridora/engines/board_diagram.h"
 
 namespace gridora {
 namespace {
 
-struct Stone {
-    int row, col, code;
-};
+using diagram::Stone;
 
 class OmokThreatsTest : public testing::Test {
 protected:
@@ -122,10 +121,15 @@ TEST_F(OmokThreatsTest, OpenThreeEnds) {
     crossing.push_back({9, 9, 1});
     // A foe three across the low end: foe stones at anti-diagonal steps -2, -1 and +1 of (7, 5),
     // and an own stone at step +3 that spoils the window beyond, so no foe two is near that end.
-    std::vector<Stone> foeThreeLow = row7({6, 7, 8}, 1);
-    for (const Stone& s : {Stone{9, 3, 2}, Stone{8, 4, 2}, Stone{6, 6, 2}, Stone{4, 8, 1}}) {
-        foeThreeLow.push_back(s);
-    }
+    // Rows 4 to 9, columns 3 to 9.
+    const std::vector<Stone> foeThreeLow = diagram::stones(4, 3, R"(
+        O . . . . . .
+        . O . . . . .
+        . . . X X X .
+        . . . O . . .
+        . . . . . . .
+        . . . . . X .
+    )");
     std::vector<Stone> twoBeatsFoeThree = foeThreeLow;
     twoBeatsFoeThree.push_back({8, 9, 1});
     twoBeatsFoeThree.push_back({9, 9, 1});
@@ -260,10 +264,12 @@ TEST_F(OmokThreatsTest, CrossingWindowsWithinReach) {
 }
 
 TEST_F(OmokThreatsTest, FourThatAlsoMakesAThreeAcross) {
-    // A broken three of code 1 and a vertical two under its gap.
-    std::vector<Stone> stones = row7({5, 6, 8}, 1);
-    stones.push_back({8, 7, 1});
-    stones.push_back({9, 7, 1});
+    // A broken three of code 1 on row 7 and a vertical two over its gap; columns 5 to 8.
+    const std::vector<Stone> stones = diagram::stones(7, 5, R"(
+        . . X .
+        . . X .
+        X X . X
+    )");
     for (long seed = 0; seed < 10; ++seed) {
         setUp(stones, seed);
         ASSERT_TRUE(is_alert43(board.m_b3, 3, 1, out, board));

@@ -11,6 +11,7 @@
 #include "engine2d/time/Scheduler.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/host/native_entry.h"
+#include "gridora/service/host_answer_queue.h"
 #include "tests/gridora/app/app_world.h"
 
 namespace gridora {

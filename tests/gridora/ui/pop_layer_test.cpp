@@ -9,8 +9,6 @@
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/Sprite.h"
-#include "engine2d/scene/SpriteFrameCache.h"
-#include "gridora/app/app_manager.h"
 #include "gridora/ui/gdpr_pop_layer.h"
 #include "tests/gridora/app/app_world.h"
 #include "tests/gridora/ui/ui_fixture.h"
@@ -49,12 +47,6 @@ protected:
         scene->addChild(owner);
         driver.runWithScene(scene);
     }
-    ~PopupTest() override {
-        AppManager::restartSharedAppManager();
-        engine2d::SpriteFrameCache::destroyInstance();
-        engine2d::TextureCache::destroyInstance();
-    }
-
     int clicks() const {
         return audio->count(engine2d::NullAudioEngine::Op::Play, "mfx/btn_click.ogg");
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine2d/testing/TempFolder.h"
 #include "gridora/util/ztutils.h"
 
 namespace fs = std::filesystem;
@@ -20,13 +21,7 @@ namespace {
 
 class ZtutilsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "gridora-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        ASSERT_TRUE(zt::setWritablePath(folder_.string() + "/"));
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { ASSERT_TRUE(zt::setWritablePath(temp_.withSlash())); }
 
     std::string readFile(const std::string& name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
@@ -42,7 +37,8 @@ protected:
         return std::string(reinterpret_cast<const char*>(buffer.get()), length);
     }
 
-    fs::path folder_;
+    engine2d::testing::TempFolder temp_;
+    const fs::path& folder_ = temp_.path();
 };
 
 }  // namespace

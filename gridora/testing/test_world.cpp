@@ -1,0 +1,99 @@
+#include "gridora/testing/test_world.h"
+
+#include <utility>
+
+#include "engine2d/media/Texture.h"
+#include "engine2d/platform/FileUtils.h"
+#include "engine2d/platform/UserDefault.h"
+#include "engine2d/scene/Director.h"
+#include "engine2d/scene/SpriteFrameCache.h"
+#include "gridora/host/host_bridge.h"
+#include "gridora/server/var_list.h"
+#include "gridora/service/host_answer_queue.h"
+
+namespace gridora::testing {
+
+namespace {
+
+// What an earlier world or test may have left behind; before the driver, which replaces any
+// director that a leftover manager reaches for on its way out.
+void forgetProcessState() {
+    AppManager::restartSharedAppManager();
+    engine2d::UserDefault::destroyInstance();
+    engine2d::FileUtils::destroyInstance();
+    VarList::purgeSharedVarLIst();
+    service::hostAnswerQueue().clear();
+}
+
+}  // namespace
+
+TestWorld::TestWorld() : TestWorld(Options{}) {}
+
+TestWorld::TestWorld(Options options)
+    : resources_(folder_.path() / "res"), writable_(folder_.path() / "data") {
+    std::filesystem::create_directories(resources_);
+    std::filesystem::create_directories(writable_);
+    forgetProcessState();
+
+    driver_ = std::make_unique<engine2d::testing::Driver>();
+    if (options.renderer) {
+        driver_->director().setRenderer(std::move(options.renderer));
+    }
+    engine2d::FileUtils* files = engine2d::FileUtils::getInstance();
+    files->setDefaultResourceRootPath(options.assetsRoot.empty() ? resources_.string() + "/"
+                                                                 : options.assetsRoot);
+    files->setSearchPaths(options.searchPaths);
+    files->setWritablePath(writable_.string() + "/");
+
+    auto audio = std::make_unique<engine2d::NullAudioEngine>();
+    audio_ = audio.get();
+    engine2d::AudioEngine::setInstance(std::move(audio));
+    host::installBackend(host_);
+    if (options.manager) {
+        startManager();
+    }
+}
+
+TestWorld::~TestWorld() {
+    // The scenes go first, with the frame loop: they end the workers that still wait, and
+    // reach the manager and the audio engine while doing so. The game next, then the managers,
+    // whose timers are on the director.
+    driver_->director().end();
+    driver_->frame();
+    application_.reset();
+    manager_.reset();
+    AppManager::restartSharedAppManager();
+    // The pictures belong to this director's renderer.
+    engine2d::SpriteFrameCache::destroyInstance();
+    engine2d::TextureCache::destroyInstance();
+    driver_.reset();
+    // The host goes before its queued answers, so that none arrives after the clearing.
+    host::installBackend(nullptr);
+    service::hostAnswerQueue().clear();
+    engine2d::UserDefault::destroyInstance();
+    engine2d::AudioEngine::end();
+    engine2d::FileUtils::destroyInstance();
+    VarList::purgeSharedVarLIst();
+}
+
+AppManager& TestWorld::startManager() {
+    VarList::purgeSharedVarLIst();
+    manager_ = AppManager::create();
+    return *manager_;
+}
+
+void TestWorld::stopManager() {
+    manager_.reset();
+    engine2d::UserDefault::destroyInstance();
+}
+
+bool TestWorld::launch() {
+    application_ = createGameApplication();
+    if (!application_->applicationDidFinishLaunching()) {
+        return false;
+    }
+    driver_->frame();
+    return true;
+}
+
+}  // namespace gridora::testing
