@@ -226,11 +226,13 @@ void PlaySceneCore::changeGameSt(float /*dt*/) {
 // --- turns ----------------------------------------------------------------------------------
 
 void PlaySceneCore::player_turn() {
+    beginTurnStep();
     GameData& record = game();
     const bool boardOver = boardEnded() || record.moveCount >= m_rules.cellCount;
     switch (play_flow::turnStep(record, boardOver)) {
         case TurnStep::PassTurn:
             record.changeTurn();
+            onTurnPassed();
             msgTurn();
             if (play_flow::computerToMove(record)) {
                 setBoardTouch(false);
@@ -245,7 +247,7 @@ void PlaySceneCore::player_turn() {
         case TurnStep::None:
             break;
     }
-    clearBoardMarks();
+    endTurnStep();
 }
 
 void PlaySceneCore::msgTurn() {

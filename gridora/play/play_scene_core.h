@@ -136,6 +136,11 @@ protected:
     virtual int32_t nextGameStone() const = 0;
     // Takes off what the board shows besides the stones (cursor, selection).
     virtual void clearBoardMarks() = 0;
+    // Around the turn step: before it, after the turn has passed to the other side, and at its
+    // end (by default the board's marks are taken off).
+    virtual void beginTurnStep() {}
+    virtual void onTurnPassed() {}
+    virtual void endTurnStep() { clearBoardMarks(); }
     // The board's end test: a completed line (or, on some boards, no room left).
     virtual bool boardEnded() const = 0;
     // For a game that has just ended: without a line.
@@ -146,6 +151,9 @@ protected:
     virtual std::vector<BoardCell> winLine() const = 0;
     // A cell's centre in the board's own points.
     virtual engine2d::Vec2 cellPosition(BoardCell cell) const = 0;
+    // Puts a spark of the completed line at its cell: by default on the closing animation's
+    // layer, which hides with the other effects.
+    virtual void addLineSpark(engine2d::Node* spark, BoardCell cell);
     // The player's name or caption of one side, left-anchored at (x, y).
     virtual void buildSideName(float x, float y, bool isMe) = 0;
     // The start effect's round caption, built first on the start layer; shown in place of the

@@ -421,11 +421,15 @@ void PlaySceneCore::showFinalAni() {
                 continue;
             }
             sparks->setName("raw/stone_finish.plist");
-            sparks->setPosition(m_board->convertToWorldSpace(cellPosition(cell)));
-            m_closingLayer->addChild(sparks);
+            addLineSpark(sparks, cell);
         }
     }
     m_closingLayer->setVisible(true);
+}
+
+void PlaySceneCore::addLineSpark(Node* spark, BoardCell cell) {
+    spark->setPosition(m_board->convertToWorldSpace(cellPosition(cell)));
+    m_closingLayer->addChild(spark);
 }
 
 void PlaySceneCore::refreshMarks() {
