@@ -20,7 +20,7 @@ ComputerWorker::ComputerWorker(const ComputerTiming& timing) : m_timing(timing) 
     setAutoDelete(false);
 }
 
-ComputerWorker::~ComputerWorker() {
+void ComputerWorker::endThread() {
     _stop();
     Close();
 }

@@ -21,11 +21,12 @@ struct ComputerTiming {
 // The computer's move on its own thread, for either board. The worker holds its mutex while it
 // plays, so a stop request waits for a move under way; a worker stopped before its move began
 // plays nothing. The scene polls isDone() from the main thread and reads the result once done is
-// set; the worker touches nothing but its player's board.
+// set; the worker touches nothing but its player's board. The thread calls _Run through the
+// most derived class, so a subclass ends the thread in its own destructor (endThread).
 class ComputerWorker : public UThread {
 public:
     explicit ComputerWorker(const ComputerTiming& timing);
-    ~ComputerWorker() override;
+    ~ComputerWorker() override { endThread(); }
     ComputerWorker(const ComputerWorker&) = delete;
     ComputerWorker& operator=(const ComputerWorker&) = delete;
 
@@ -60,6 +61,8 @@ public:
 
 protected:
     void _Run() override;  // NOLINT(bugprone-reserved-identifier)
+    // Stops a move that has not begun, waits for one under way and for the thread's end.
+    void endThread();
 
 private:
     const ComputerTiming m_timing;
