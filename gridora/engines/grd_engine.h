@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "gridora/engines/computer_player.h"
+
 namespace gridora {
 
 // Rules engine and computer player of noughts and crosses on a board of any width, height and line
 // length (the play scene uses 3, 3, 3). Cell codes: 0 empty, 1 and 2 the two sides. Positions are
 // (row, column); the cell index is row * width + column. Random draws come from ztutils::rand, so
 // the computer's moves are fixed by that generator's seed. Not safe for concurrent use.
-class GrdEngine {
+class GrdEngine : public ComputerPlayer {
 public:
     // Arguments of 0 or less are taken as 1.
     GrdEngine(int width, int height, int lineLength);
@@ -36,6 +38,8 @@ public:
     // The computer's move for `code`; the first two arguments are not used. 0 when the board is
     // full, otherwise places one stone and returns 1.
     int O_play_ai(int unused1, int unused2, int code);
+    // The computer's move as the play scenes' worker asks for it.
+    bool playMove(int32_t code) override { return O_play_ai(0, 0, code) != 0; }
 
     bool O_is_end() const { return m_bEnd; }
     int O_get_lastY() const { return m_nLastY; }

@@ -1,60 +1,16 @@
 #pragma once
 
-#include "gridora/ui/touch_sprite.h"
-#include "gridora/ui/zt_layer.h"
+#include "gridora/play/pause_layer_base.h"
 
 namespace gridora {
 
-class Play3Scene;
-
-// The overlay that covers the noughts-and-crosses scene while it is paused: sound on or off,
-// menu, retry and continue. The scene is paused beneath it; the overlay and its popups run.
-class P3_PauseLayer : public ZtLayer {
+// The pause overlay of the noughts-and-crosses scene.
+class P3_PauseLayer : public PauseLayerBase {
 public:
     static P3_PauseLayer* create();
-    P3_PauseLayer(const P3_PauseLayer&) = delete;
-    P3_PauseLayer& operator=(const P3_PauseLayer&) = delete;
-
-    void setOwner(Play3Scene* owner) { m_owner = owner; }
-    Play3Scene* getOwner() const { return m_owner; }
-
-    bool OnClick_Sound(TouchSprite* sender, engine2d::Touch* touch, tagCLICK_EVENT_ID event,
-                       int tag, bool inside);
-    bool OnClick_Menu(TouchSprite* sender, engine2d::Touch* touch, tagCLICK_EVENT_ID event, int tag,
-                      bool inside);
-    bool OnClick_Retry(TouchSprite* sender, engine2d::Touch* touch, tagCLICK_EVENT_ID event,
-                       int tag, bool inside);
-    bool OnClick_Continue(TouchSprite* sender, engine2d::Touch* touch, tagCLICK_EVENT_ID event,
-                          int tag, bool inside);
-    // Closes the overlay and resumes the game.
-    void OnClick_Hide_End();
-    // Yes to the retry question.
-    void gameRetry();
-    // No to either question.
-    void popCancel();
-
-    void onEnter() override;
 
 protected:
     P3_PauseLayer() = default;
-    bool init() override;
-    void onKeyReleased(engine2d::KeyCode key, engine2d::Event* event) override;
-
-private:
-    void showSoundButton();
-    void askOwner(const char* textKey, void (P3_PauseLayer::*yes)());
-    void quitToMenu();
-    // Takes the open question off at once, so that it is not there when the overlay comes back.
-    void dropQuestion();
-
-    TouchSprite* m_soundOn = nullptr;
-    TouchSprite* m_soundOff = nullptr;
-    TouchSprite* m_menu = nullptr;
-    TouchSprite* m_retry = nullptr;
-    TouchSprite* m_continue = nullptr;
-    Play3Scene* m_owner = nullptr;
-    // The open question, a child layer of the overlay; none when it has closed.
-    ZtLayer* m_question = nullptr;
 };
 
 }  // namespace gridora

@@ -1,6 +1,7 @@
 #include "gridora/ui/popup_base.h"
 
 #include "engine2d/base/RefPtr.h"
+#include "gridora/ui/scene_kit.h"
 #include "gridora/ui/ui_sound.h"
 
 namespace gridora {
@@ -48,19 +49,17 @@ void PopupBase::close() {
 bool PopupBase::press(tagCLICK_EVENT_ID eventId, bool inside, const PopCallback& answer,
                       bool closes) {
     // A second press in the frames before the removal would answer twice.
-    if (closed_ || !isTouchEnabled() || !inside) {
+    if (closed_) {
         return false;
     }
-    if (eventId != CLICK_EVENT_ENDED) {
-        return true;
-    }
-    const engine2d::RefPtr<PopupBase> keep = this;  // the answer may remove the popup at once
-    playUiSoundEffect(BUTTON_CLICK);
-    answer();
-    if (closes) {
-        close();
-    }
-    return true;
+    return kit::onRelease(*this, eventId, inside, [this, &answer, closes] {
+        const engine2d::RefPtr<PopupBase> keep = this;  // the answer may remove the popup at once
+        playUiSoundEffect(BUTTON_CLICK);
+        answer();
+        if (closes) {
+            close();
+        }
+    });
 }
 
 bool PopupBase::onClick_Yes(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID eventId,

@@ -1,10 +1,10 @@
-#include "gridora/play/p3_omok_ai_thread.h"
+#include "gridora/play/computer_worker.h"
 
 #include <atomic>
 #include <chrono>
 #include <mutex>
 
-#include "gridora/engines/grd_engine.h"
+#include "gridora/engines/computer_player.h"
 #include "gridora/util/ztutils.h"
 
 namespace gridora {
@@ -15,31 +15,32 @@ std::atomic<double> g_thinkDelayScale{1.0};
 
 }  // namespace
 
-P3_OmokAiThread::P3_OmokAiThread() {
-    // The scene owns the worker as a member: it must outlive its thread, not delete itself.
+ComputerWorker::ComputerWorker(const ComputerTiming& timing) : m_timing(timing) {
+    // Scenes own their worker as a member: it must outlive its thread, not delete itself.
     setAutoDelete(false);
 }
 
-P3_OmokAiThread::~P3_OmokAiThread() {
+void ComputerWorker::endThread() {
     _stop();
     Close();
 }
 
-void P3_OmokAiThread::setThinkDelayScale(double scale) {
+void ComputerWorker::setThinkDelayScale(double scale) {
     g_thinkDelayScale.store(scale < 0.0 ? 0.0 : scale);
 }
 
-double P3_OmokAiThread::getThinkDelayScale() {
+double ComputerWorker::getThinkDelayScale() {
     return g_thinkDelayScale.load();
 }
 
-void P3_OmokAiThread::_init() {
+void ComputerWorker::_init() {
     const std::lock_guard<UMutex> lock(m_mutex);
     m_done = false;
+    m_noMove = false;
     setRunning(true);
 }
 
-void P3_OmokAiThread::_stop() {
+void ComputerWorker::_stop() {
     {
         const std::lock_guard<UMutex> lock(m_mutex);
         setRunning(false);
@@ -48,36 +49,44 @@ void P3_OmokAiThread::_stop() {
     m_doneChanged.notify_all();
 }
 
-bool P3_OmokAiThread::isDone() {
+bool ComputerWorker::isDone() {
     const std::lock_guard<UMutex> lock(m_mutex);
     return m_done;
 }
 
-bool P3_OmokAiThread::getResult() {
+bool ComputerWorker::getResult() {
     const std::lock_guard<UMutex> lock(m_mutex);
     return m_result;
 }
 
-void P3_OmokAiThread::setResult(bool result) {
+void ComputerWorker::setResult(bool result) {
     const std::lock_guard<UMutex> lock(m_mutex);
     m_result = result;
 }
 
-void P3_OmokAiThread::waitUntilDone() {
+bool ComputerWorker::isNoMove() {
+    const std::lock_guard<UMutex> lock(m_mutex);
+    return m_noMove;
+}
+
+void ComputerWorker::waitUntilDone() {
     std::unique_lock<UMutex> lock(m_mutex);
     m_doneChanged.wait(lock, [this] { return m_done; });
 }
 
-void P3_OmokAiThread::_Run() {
+void ComputerWorker::_Run() {
     {
         std::unique_lock<UMutex> lock(m_mutex);
         const auto pause = std::chrono::duration<double, std::milli>(
-            static_cast<double>((ztutils::rand() % 10) + 10) * g_thinkDelayScale.load());
+            static_cast<double>((ztutils::rand() % m_timing.pauseSpreadMs) +
+                                m_timing.pauseLeastMs) *
+            g_thinkDelayScale.load());
         // The pause gives the mutex up while it waits, so that a stop request can end a worker
         // that has not begun its move; the move itself runs under the mutex.
         m_doneChanged.wait_for(lock, pause, [this] { return m_done; });
-        if (!m_done && m_engine != nullptr) {
-            m_result = m_engine->O_play_ai(0, 0, m_code) != 0;
+        if (!m_done && m_player != nullptr) {
+            m_result = m_player->playMove(m_code);
+            m_noMove = !m_result;
         }
         m_done = true;
     }
