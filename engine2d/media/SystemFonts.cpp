@@ -1,6 +1,8 @@
 #include "engine2d/media/SystemFonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,33 +12,25 @@ namespace engine2d {
 
 namespace {
 
-struct Range {
-    char32_t first, last;
+// The scripts that pick a font of their own, as ICU names them; kana of either kind is one.
+struct ScriptCode {
     Script script;
+    UScriptCode code;
 };
 
-constexpr Range kRanges[] = {
-    {0x0041, 0x005A, Script::Latin},    {0x0061, 0x007A, Script::Latin},
-    {0x00C0, 0x024F, Script::Latin},    {0x0370, 0x03FF, Script::Greek},
-    {0x0400, 0x052F, Script::Cyrillic}, {0x0590, 0x05FF, Script::Hebrew},
-    {0x0600, 0x06FF, Script::Arabic},   {0x0900, 0x097F, Script::Devanagari},
-    {0x0E00, 0x0E7F, Script::Thai},     {0x1100, 0x11FF, Script::Hangul},
-    {0x1E00, 0x1EFF, Script::Latin},    {0x3040, 0x30FF, Script::Kana},
-    {0x3130, 0x318F, Script::Hangul},   {0x31F0, 0x31FF, Script::Kana},
-    {0x3400, 0x4DBF, Script::Han},      {0x4E00, 0x9FFF, Script::Han},
-    {0xA960, 0xA97F, Script::Hangul},   {0xAC00, 0xD7FF, Script::Hangul},
-    {0xF900, 0xFAFF, Script::Han},      {0xFF66, 0xFF9F, Script::Kana},
-    {0x20000, 0x2FA1F, Script::Han},
-};
-
-struct CombiningRange {
-    char32_t first, last;
-};
-
-constexpr CombiningRange kCombining[] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x064B, 0x065F}, {0x0900, 0x0903},
-    {0x093A, 0x093C}, {0x093E, 0x094F}, {0x0951, 0x0957}, {0x0962, 0x0963}, {0x0E31, 0x0E31},
-    {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x200C, 0x200D}, {0x3099, 0x309A}, {0xFE00, 0xFE0F},
+constexpr ScriptCode kScriptCodes[] = {
+    {Script::Latin, USCRIPT_LATIN},
+    {Script::Cyrillic, USCRIPT_CYRILLIC},
+    {Script::Greek, USCRIPT_GREEK},
+    {Script::Thai, USCRIPT_THAI},
+    {Script::Devanagari, USCRIPT_DEVANAGARI},
+    {Script::Hangul, USCRIPT_HANGUL},
+    {Script::Kana, USCRIPT_HIRAGANA},
+    {Script::Kana, USCRIPT_KATAKANA},
+    {Script::Kana, USCRIPT_KATAKANA_OR_HIRAGANA},
+    {Script::Han, USCRIPT_HAN},
+    {Script::Arabic, USCRIPT_ARABIC},
+    {Script::Hebrew, USCRIPT_HEBREW},
 };
 
 // The fontconfig language for a script; Han follows the text's language.
@@ -104,45 +98,30 @@ std::mutex& fontconfigMutex() {
 }  // namespace
 
 Script scriptOf(char32_t c) {
-    for (const Range& r : kRanges) {
-        if (c >= r.first && c <= r.last) {
-            return r.script;
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode code = uscript_getScript(static_cast<UChar32>(c), &status);
+    for (const ScriptCode& known : kScriptCodes) {
+        if (known.code == code) {
+            return known.script;
         }
     }
     return Script::Common;
 }
 
 const char* scriptTag(Script script) {
-    switch (script) {
-        case Script::Latin:
-            return "Latn";
-        case Script::Cyrillic:
-            return "Cyrl";
-        case Script::Greek:
-            return "Grek";
-        case Script::Thai:
-            return "Thai";
-        case Script::Devanagari:
-            return "Deva";
-        case Script::Hangul:
-            return "Hang";
-        case Script::Kana:
-            return "Hira";
-        case Script::Han:
-            return "Hani";
-        case Script::Arabic:
-            return "Arab";
-        case Script::Hebrew:
-            return "Hebr";
-        case Script::Common:
-            return "Zyyy";
+    for (const ScriptCode& known : kScriptCodes) {
+        if (known.script == script) {
+            return uscript_getShortName(known.code);
+        }
     }
-    return "Zyyy";
+    return uscript_getShortName(USCRIPT_COMMON);
 }
 
 bool isCombining(char32_t c) {
-    return std::any_of(std::begin(kCombining), std::end(kCombining),
-                       [c](const CombiningRange& r) { return c >= r.first && c <= r.last; });
+    const auto c32 = static_cast<UChar32>(c);
+    const int8_t type = u_charType(c32);
+    return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK ||
+           type == U_ENCLOSING_MARK || u_hasBinaryProperty(c32, UCHAR_JOIN_CONTROL);
 }
 
 SystemFonts& SystemFonts::shared() {

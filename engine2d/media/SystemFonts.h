@@ -5,8 +5,9 @@
 
 namespace engine2d {
 
-// Writing systems that choose a font and a shaping script. Common covers spaces, digits and
-// punctuation, which take the script of the text around them.
+// Writing systems that choose a font and a shaping script, from the Unicode script property
+// (ICU). Common covers spaces, digits, punctuation, combining marks and the scripts without a
+// font choice of their own, which take the script of the text around them.
 enum class Script {
     Common,
     Latin,

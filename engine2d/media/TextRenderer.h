@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine2d/media/Image.h"
 
@@ -17,10 +18,26 @@ struct TextStyle {
     std::string language;  // the text's language ("ja", "zh_TW" ...), for the forms of Han
 };
 
+// How a text falls into lines at a style: what render() draws, for the checks of what fits.
+struct TextLayout {
+    struct Line {
+        std::string text;  // without the spaces it ends in
+        int width = 0;
+        bool cut = false;  // broken inside a word that alone is wider than the line
+    };
+    std::vector<Line> lines;
+    int lineHeight = 0;
+    int width = 0;  // of the image: the wrapping width, else the widest line
+    int height = 0;
+    std::vector<char32_t> missing;  // characters no installed font has a glyph for, in order
+};
+
 // Lays out and draws text with system fonts: each run of a script gets a font that covers it
 // (Hangul, kana, Han, Thai, Devanagari, Cyrillic ...) and is shaped for that script; lines break
-// at "\n", and at spaces (or between characters of scripts written without spaces) to fit the
-// width. The result is white on transparent, to be tinted when drawn. Main thread only.
+// at "\n", and to fit the width where the language's rules allow (ICU: at spaces, between Han
+// and kana characters except before closing punctuation, at Thai words found with a
+// dictionary), inside a word only when it alone is wider than the line. The result is white on
+// transparent, to be tinted when drawn. Main thread only.
 class TextRenderer {
 public:
     static TextRenderer& shared();
@@ -30,6 +47,7 @@ public:
 
     // An image at least one line high, also for empty text.
     Image render(const std::string& utf8, const TextStyle& style);
+    TextLayout layout(const std::string& utf8, const TextStyle& style);
 
 private:
     TextRenderer();
