@@ -41,8 +41,8 @@ protected:
         driver_ = &world_->driver();
         host_ = &world_->host();
         audio_ = &world_->audio();
-        host_->script(host::methods::kGetLanguage, std::string("en_US"));
-        host_->script(host::methods::kGetCountry, std::string("US"));
+        host_->script(host::methods::kGetLanguage, deviceLanguage());
+        host_->script(host::methods::kGetCountry, deviceCountry());
         P3_OmokAiThread::setThinkDelayScale(0);
         ASSERT_NE(AppManager::sharedAppManager(), nullptr);
     }
@@ -57,6 +57,9 @@ protected:
     virtual testing::TestWorld::Options worldOptions() {
         return {.assetsRoot = GRIDORA_ASSETS_DIR, .searchPaths = {"gfx/game/small", "gfx/game/en"}};
     }
+    // What the host reports as the device's language (it picks the text table) and country.
+    virtual std::string deviceLanguage() const { return "en_US"; }
+    virtual std::string deviceCountry() const { return "US"; }
 
     // Starts the scene in a mode, the local (or first) player holding the crosses.
     void start(int mode, uint32_t seed = 1) {

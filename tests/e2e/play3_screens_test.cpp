@@ -1,14 +1,12 @@
-// The scene drawn by SDL's software renderer: four moments of a game saved as PNG pictures,
-// into GRIDORA_SCREENS_DIR when it is set (docs/screens/ is made that way) and into the test's
-// scratch folder otherwise. Each picture must show more than a blank screen.
+// The noughts-and-crosses scene drawn by SDL's software renderer at the moments people look at:
+// the start effect, a game with the time warning, the pause overlay, the back key's question,
+// the end of a run, and two players on one device with their result (see screens.h).
 
-#include <cstdlib>
-#include <set>
 #include <string>
 
-#include "engine2d/media/Image.h"
-#include "engine2d/render/sdl/SdlOffscreenRenderer.h"
+#include "engine2d/scene/Label.h"
 #include "tests/e2e/play3_fixture.h"
+#include "tests/e2e/screens.h"
 
 namespace gridora::e2e {
 namespace {
@@ -16,35 +14,27 @@ namespace {
 class Play3ScreensTest : public Play3Fixture {
 protected:
     testing::TestWorld::Options worldOptions() override {
-        testing::TestWorld::Options options = Play3Fixture::worldOptions();
-        auto renderer = std::make_unique<engine2d::SdlOffscreenRenderer>(480, 800);
-        renderer_ = renderer.get();
-        options.renderer = std::move(renderer);
-        return options;
+        return {.assetsRoot = GRIDORA_ASSETS_DIR,
+                .searchPaths = {"gfx/game/small", screens_.artFolder()},
+                .renderer = screens_.makeRenderer()};
     }
+    std::string deviceLanguage() const override { return screens_.deviceLanguage(); }
+    std::string deviceCountry() const override { return screens_.deviceCountry(); }
 
     void SetUp() override {
+        engine2d::Label::setDefaultLanguage(screens_.deviceLanguage());
         Play3Fixture::SetUp();
-        ASSERT_TRUE(renderer_->isReady());
-        const char* screens = std::getenv("GRIDORA_SCREENS_DIR");
-        outputDir_ = screens != nullptr ? screens : world_->root().string();
+        screens_.setScratchFolder(world_->root().string());
     }
 
-    void save(const std::string& name) {
-        driver_->frame();
-        const engine2d::Image picture = renderer_->capture();
-        std::set<std::uint32_t> colours;
-        for (std::size_t i = 0; i + 3 < picture.rgba.size() && colours.size() < 64; i += 4 * 97) {
-            colours.insert(static_cast<std::uint32_t>(picture.rgba[i]) << 16 |
-                           static_cast<std::uint32_t>(picture.rgba[i + 1]) << 8 |
-                           picture.rgba[i + 2]);
-        }
-        EXPECT_GE(colours.size(), 8U) << name << " looks blank";
-        EXPECT_TRUE(renderer_->savePng(outputDir_ + "/" + name));
+    void TearDown() override {
+        Play3Fixture::TearDown();
+        engine2d::Label::setDefaultLanguage("");
     }
 
-    engine2d::SdlOffscreenRenderer* renderer_ = nullptr;
-    std::string outputDir_;
+    void save(const std::string& name) { screens_.save(*driver_, name); }
+
+    Screens screens_;
 };
 
 TEST_F(Play3ScreensTest, StartEffectGameWithWarningLostRunAndPause) {
@@ -74,6 +64,36 @@ TEST_F(Play3ScreensTest, StartEffectGameWithWarningLostRunAndPause) {
     EXPECT_EQ(playNothing(), Outcome::Lost);
     driver_->advance(0.5F);
     save("play3_result.png");
+}
+
+TEST_F(Play3ScreensTest, TheBackKeysQuestion) {
+    start(0);
+    untilPlaying();
+    tapCell(1, 1);
+    computerMoves();
+    untilBoardOpen();
+    driver_->backKey();
+    driver_->advance(0.3F);
+    save("play3_quit.png");
+}
+
+// The first player completes the rising diagonal.
+TEST_F(Play3ScreensTest, TwoPlayersAndTheirResult) {
+    start(1);
+    untilPlaying();
+    for (const auto& [row, column] : {std::pair{1, 1}, {0, 0}, {2, 0}}) {
+        tapCell(row, column);
+        untilBoardOpen();
+    }
+    driver_->advance(0.3F);
+    save("play3_versus.png");
+    for (const auto& [row, column] : {std::pair{1, 0}, {0, 2}}) {
+        tapCell(row, column);
+        untilBoardOpen();
+    }
+    ASSERT_TRUE(stepUntil([&] { return state() == kStateResultShown; }));
+    driver_->advance(0.5F);
+    save("play3_versus_result.png");
 }
 
 }  // namespace
