@@ -25,7 +25,12 @@ protected:
         }));
     }
 
-    std::string text(const char* key) const { return app().getstringDataStr(key); }
+    // The text of a key as a popup shows it, "|" a line break.
+    std::string text(const char* key) const {
+        std::string shown = app().getstringDataStr(key);
+        ztutils::ReplaceString(shown, "|", "\n");
+        return shown;
+    }
 };
 
 TEST_F(Play3PauseTest, PauseHoldsTheGameAndContinueResumesIt) {
