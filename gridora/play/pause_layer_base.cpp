@@ -1,5 +1,6 @@
 #include "gridora/play/pause_layer_base.h"
 
+#include "engine2d/scene/Sprite.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/host/host_calls.h"
 #include "gridora/play/play_scene_core.h"
@@ -15,6 +16,9 @@ AppManager& app() {
     return *AppManager::sharedAppManager();
 }
 
+// Between the top button (510) and the bottom one (270), with room above for the title.
+constexpr float kCardY = 420.0F;
+
 }  // namespace
 
 bool PauseLayerBase::init() {
@@ -23,6 +27,10 @@ bool PauseLayerBase::init() {
     }
     setTouchEnabled(true);
     setKeyEnabled(true);
+    // The card under the buttons carries the overlay's title.
+    engine2d::Sprite* card = kit::picture("game/pause_panel.png");
+    card->setPosition(screen::kCentreX, kCardY);
+    addChild(card, -1);
     const auto add = [this](const char* file, float y, ClickHandler<PauseLayerBase> handler) {
         TouchSprite* sprite = kit::button(file, this, handler);
         sprite->setPosition(screen::kCentreX, y);

@@ -53,6 +53,7 @@ public:
     void player_data_refresh() override;
 
     // What tests and benchmarks read and set.
+    const std::array<int32_t, 2>& getVersusWins() const { return m_versusWins; }
     P3_GameData* getGameData() const { return m_game.get(); }
     GrdEngine* getEngine() const { return m_engine.get(); }
     P3_OmokAiThread& getAiThread() { return m_aiThread; }
@@ -97,6 +98,9 @@ protected:
 
 private:
     void buildBestScore();
+    // Two players: the games each has won since the scene opened.
+    void buildVersusTally();
+    void refreshVersusTally();
     void buildBoard();
     void placeStone(int row, int column);
     void endRun();
@@ -124,6 +128,8 @@ private:
     engine2d::Label* m_finalBestLabel = nullptr;
     engine2d::Label* m_finalPointsLabel = nullptr;
     engine2d::Node* m_newBadge = nullptr;
+    std::array<int32_t, 2> m_versusWins{};  // the first player's, the second player's
+    std::array<engine2d::Label*, 2> m_versusWinLabels{};
 };
 
 }  // namespace gridora

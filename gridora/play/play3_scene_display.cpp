@@ -40,6 +40,8 @@ constexpr float kGridInset = 9.0F;
 constexpr float kStoneFrameSeconds = 0.05F;
 // The sign tile of a run's final result.
 constexpr int kSignRunResult = 3;
+// The two players' win counts either side of the tally's centre.
+constexpr float kTallyOffset = 40.0F;
 
 const engine2d::Color4B kBestColour(218, 202, 55, 255);
 
@@ -71,6 +73,8 @@ void Play3Scene::buildElements() {
     buildFramePanels();
     if (isSingle()) {
         buildBestScore();
+    } else {
+        buildVersusTally();
     }
     buildBoard();
     const std::string serverCountry = VarList::getInstance()->getSVR_VAR_Country();
@@ -99,10 +103,32 @@ void Play3Scene::buildBestScore() {
     m_bestLabel->setTextColor(kBestColour);
     m_bestLabel->setPosition(120, 62);
     addChild(m_bestLabel, 2);
+    Sprite* pointsPanel = picture("game/points_panel.png");
+    pointsPanel->setPosition(360, 62);
+    addChild(pointsPanel, 1);
     m_pointsLabel = kit::numberLabel("fonts/num_1.fnt", "+0");
     m_pointsLabel->setScale(1.3F);
     m_pointsLabel->setPosition(360, 62);
     addChild(m_pointsLabel, 2);
+}
+
+void Play3Scene::buildVersusTally() {
+    Sprite* panel = picture("game/versus_panel.png");
+    panel->setPosition(kCentreX, 62);
+    addChild(panel, 1);
+    for (std::size_t side = 0; side < m_versusWinLabels.size(); ++side) {
+        Label* wins = kit::numberLabel("fonts/num_1.fnt", "0");
+        wins->setName(side == 0 ? "wins_first" : "wins_second");
+        wins->setPosition(kCentreX + (side == 0 ? -kTallyOffset : kTallyOffset), 62);
+        addChild(wins, 2);
+        m_versusWinLabels[side] = wins;
+    }
+}
+
+void Play3Scene::refreshVersusTally() {
+    for (std::size_t side = 0; side < m_versusWinLabels.size(); ++side) {
+        m_versusWinLabels[side]->setString(std::to_string(m_versusWins[side]));
+    }
 }
 
 void Play3Scene::buildBoard() {
@@ -159,9 +185,9 @@ void Play3Scene::buildResultPanel(Node* resultLayer) {
     m_finalPanel->setPosition(kCentreX, 390);
     resultLayer->addChild(m_finalPanel, 1);
     const engine2d::Size panel = m_finalPanel->getContentSize();
-    m_finalBestLabel = Label::createWithSystemFont("0", "", 20);
+    // The same figures as the score's, a size smaller.
+    m_finalBestLabel = kit::numberLabel("fonts/num_1.fnt", "0");
     m_finalBestLabel->setName("final_best");
-    m_finalBestLabel->setTextColor(kBestColour);
     // The panel's picture has the score on its left half and the best run on its right.
     m_finalBestLabel->setPosition(panel.width * 0.75F, panel.height * 0.38F);
     m_finalPanel->addChild(m_finalBestLabel);
@@ -280,6 +306,11 @@ bool Play3Scene::showResult(int value) {
             m_finalPointsLabel->setString(ztutils::clarify_number(m_points));
             endRun();
             return true;
+        case play_flow::kResultFirstWon:
+        case play_flow::kResultSecondWon:
+            ++m_versusWins[value == play_flow::kResultFirstWon ? 0 : 1];
+            refreshVersusTally();
+            return PlaySceneCore::showResult(value);
         default:
             return PlaySceneCore::showResult(value);
     }

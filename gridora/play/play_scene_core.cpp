@@ -64,6 +64,7 @@ bool PlaySceneCore::init() {
     setKeyEnabled(true);
     app().inPlayScene = true;
     buildElements();
+    buildTurnMarker();
     m_pauseLayer = createPauseLayer();
     m_pauseLayer->setOwner(this);
     scheduleUpdate();

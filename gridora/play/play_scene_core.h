@@ -237,6 +237,10 @@ private:
     void refreshSide(SideDisplay& side, const PlayerGameInfo& player,
                      void (PlaySceneCore::*repeat)(float));
     void stopWarning(SideDisplay& side, void (PlaySceneCore::*repeat)(float));
+    // The mover's card lit while a game is played; scenes without time digits also hang a tab
+    // under it.
+    void buildTurnMarker();
+    void refreshTurnMarker();
     static void refreshDigits(SideDisplay& side, const PlayerGameInfo& player);
 
     const PlaySceneRules m_rules;
@@ -246,6 +250,7 @@ private:
     SideDisplay m_my;
     SideDisplay m_opp;
     engine2d::Sprite* m_warning = nullptr;
+    engine2d::Node* m_turnMarker = nullptr;
 
     engine2d::Node* m_startLayer = nullptr;
     engine2d::Sprite* m_gameImage = nullptr;

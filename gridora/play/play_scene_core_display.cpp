@@ -57,6 +57,9 @@ constexpr float kBarX = 56.0F;
 constexpr float kClockY = 714.0F;
 constexpr float kDigitsX = 128.0F;
 constexpr float kDigitsY = 670.0F;
+// The centre of a side's card in the top panel's picture, from the half's left edge.
+constexpr float kCardX = 122.0F;
+constexpr float kCardY = 741.0F;
 
 const engine2d::Color3B kWarnRed(255, 60, 60);
 
@@ -133,6 +136,26 @@ void PlaySceneCore::buildWarning() {
     addChild(m_warning, 3);
 }
 
+void PlaySceneCore::buildTurnMarker() {
+    m_turnMarker = Node::create();
+    m_turnMarker->setName("turn_marker");
+    m_turnMarker->setVisible(false);
+    addChild(m_turnMarker, 1);
+    Sprite* glow = picture("game/turn_glow.png");
+    glow->setPosition(kCardX, kCardY);
+    m_turnMarker->addChild(glow);
+    if (m_my.seconds == nullptr) {
+        Sprite* tab = picture("game/turn_tab.png");
+        tab->setPosition(kDigitsX, kDigitsY);
+        m_turnMarker->addChild(tab);
+    }
+}
+
+void PlaySceneCore::refreshTurnMarker() {
+    m_turnMarker->setVisible(game().playing);
+    m_turnMarker->setPositionX(game().turn == game().my->stone ? 0 : kCentreX);
+}
+
 void PlaySceneCore::buildPauseButton() {
     TouchSprite* pause = kit::button("game/pause_btn.png", this, &PlaySceneCore::OnClick_Pause);
     pause->setPosition(440, 650);
@@ -160,7 +183,8 @@ void PlaySceneCore::buildResultLayer(const std::vector<std::string>& signTiles, 
     m_resultLayer = Node::create();
     m_resultLayer->setVisible(false);
     addChild(m_resultLayer, screen::kEffectZ + 1);
-    m_resultBackdrop = engine2d::LayerColor::create(engine2d::Color4B(0, 0, 0, 150));
+    // Dark enough that the board's stones stay behind the result's words.
+    m_resultBackdrop = engine2d::LayerColor::create(engine2d::Color4B(0, 0, 0, 205));
     m_resultLayer->addChild(m_resultBackdrop);
     m_shareButton = kit::button("game/share.png", this, &PlaySceneCore::onClick_GoShare);
     m_shareButton->setPosition(shareX, 640);
@@ -204,6 +228,7 @@ void PlaySceneCore::checkTimer() {
     // Also between games, so that the start effect shows the coming move time.
     refreshDigits(m_my, *game().my);
     refreshDigits(m_opp, *game().opp);
+    refreshTurnMarker();
 }
 
 void PlaySceneCore::refreshSide(SideDisplay& side, const PlayerGameInfo& player,

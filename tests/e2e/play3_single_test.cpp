@@ -184,6 +184,24 @@ TEST_F(Play3SingleTest, ClockDigitsAndTheTimeWarning) {
     EXPECT_EQ(stonesOnBoard(), 0);
 }
 
+// The mover's card is lit while a game is played, the computer's while it thinks; the scene
+// has time digits, so no turn tab.
+TEST_F(Play3SingleTest, TheMoversCardIsLitWhileAGameIsPlayed) {
+    start(0);
+    stepUntil([&] { return state() == kStateStartEffect; });
+    EXPECT_FALSE(shows("turn_marker"));
+    untilPlaying();
+    driver_->frame();
+    EXPECT_TRUE(shows("turn_marker"));
+    EXPECT_EQ(named("turn_marker")->getPositionX(), 0.0F);
+    EXPECT_EQ(named("game/turn_tab.png"), nullptr);
+    P3_OmokAiThread::setThinkDelayScale(1e9);
+    tapCell(1, 1);
+    driver_->advance(0.1F);
+    EXPECT_EQ(named("turn_marker")->getPositionX(), 240.0F);
+    P3_OmokAiThread::setThinkDelayScale(0);
+}
+
 TEST_F(Play3SingleTest, ComputerMoveNotBegunWithinFifteenSecondsPassesTheTurn) {
     start(0);
     untilPlaying();

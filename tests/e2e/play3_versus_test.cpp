@@ -1,6 +1,7 @@
 // Two players on one device: turns with their toasts, results, who opens the next game, and
 // a time-out that passes the turn.
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,44 @@ TEST_F(Play3VersusTest, TimeOutPassesTheTurnWithoutEndingTheGame) {
     EXPECT_EQ(stonesOnBoard(), 0);
     tapCell(2, 2);
     EXPECT_EQ(scene_->getEngine()->O_get_point(2, 2), kStoneSecond);
+}
+
+// The bottom panel counts each player's won games since the scene opened; the mover's card is
+// lit, with the turn tab under it.
+TEST_F(Play3VersusTest, TheMoversCardIsLitAndTheTallyCountsEachPlayersWins) {
+    untilPlaying();
+    driver_->frame();
+    EXPECT_TRUE(shows("turn_marker"));
+    EXPECT_EQ(named("turn_marker")->getPositionX(), 0.0F) << "the first player's card";
+    EXPECT_TRUE(shows("game/turn_tab.png"));
+    // The first player completes the rising diagonal.
+    play({{1, 1}});
+    EXPECT_EQ(named("turn_marker")->getPositionX(), 240.0F) << "the second player's card";
+    play({{0, 0}, {2, 0}, {1, 0}, {0, 2}});
+    EXPECT_FALSE(shows("turn_marker")) << "no mover once the game is over";
+    toResult();
+    EXPECT_EQ(labelText("wins_first"), "1");
+    EXPECT_EQ(labelText("wins_second"), "0");
+
+    // A draw counts for nobody.
+    tapNode("game/bar_retry.png");
+    play(diagram::moves(R"(
+        4 7 9
+        5 1 6
+        2 8 3
+    )"));
+    toResult();
+    // The second player (noughts, the even moves) wins down the middle column.
+    tapNode("game/bar_retry.png");
+    play(diagram::moves(R"(
+        5 8 3
+        6 4 .
+        1 2 7
+    )"));
+    toResult();
+    EXPECT_EQ(labelText("wins_first"), "1");
+    EXPECT_EQ(labelText("wins_second"), "1");
+    EXPECT_EQ(scene_->getVersusWins(), (std::array<int32_t, 2>{1, 1}));
 }
 
 }  // namespace
