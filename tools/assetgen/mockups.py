@@ -1,5 +1,7 @@
-"""Screen mock-ups for review: the generated pictures placed as the scenes place them (480 x 800,
-origin bottom left, positions are centres unless an anchor is given). Not shipped."""
+"""Screen mock-ups of the scenes still to come, for review: the generated pictures placed as the
+Parts place them (480 x 800, origin bottom left, positions are centres unless an anchor is given),
+so that each picture is seen at its position before its scene lands. Not shipped; the scenes
+that exist are drawn by the game itself into docs/screens/ (tools/screens.sh)."""
 
 import os
 
@@ -146,44 +148,42 @@ def _play_frame(s, board):
     return (240 - grid.width / 2, bot.height - 3)
 
 
-def _top_players(s, flags=("kr", "com")):
-    s.put("country/%s.png" % flags[0], 40, 760)
-    s.put("country/%s.png" % flags[1], 280, 760)
-    s.put("game/first_X.png", 200, 760)
-    s.put("game/later_O.png", 440, 760)
-    s.put("game/time.png", 30, 700)
-    s.put("game/time_gauge.png", 125, 700)
-    s.put("game/time000.png", 270, 700)
-    s.put("game/time_gauge.png", 112, 700, origin=(250, 0))
+def _flag(s, code, x, y):
+    flag = s.load("country/%s.png" % code)
+    flag = flag.resize((round(flag.width * 32 / flag.height), 32), Image.LANCZOS)
+    s.put(None, x, y, img=flag)
 
 
-def play3(a, lang, texts):
-    s = Screen(a, lang, (27, 35, 64))
-    board = _play_frame(s, "game/grid_2.png")
-    _top_players(s)
-    s.label(texts["playerme"], 120, 760, 20)
-    s.label("Computer", 360, 760, 20)
-    s.put("game/bestscore_panel.png", 110, 650)
-    s.label("125", 150, 650, 20, (218, 202, 55))
-    cells = {(0, 0): "x", (1, 1): "o", (2, 0): "x", (1, 0): "o", (2, 2): "x"}
-    for (r, c), k in cells.items():
-        s.put("game/big_%s_002.png" % k, 86 + 155 * c, 86 + 155 * r, origin=board)
-    s.put("game/three_cursor.png", 86 + 155 * 2, 86 + 155 * 0, origin=board)
-    s.put("game/plus5.png", 240, 75)
-    return s.img
+def _sides(s, names, flags, mover, tab):
+    """Both halves of the top panel as the play scenes lay them out (from each half's left
+    edge: mark 30, flag 74 and name 100 on the row at 762, clock 30 and bar 56 at 714), and the
+    mover's card lit, with its tab under it where the scene has no time digits."""
+    for i, x in enumerate((0, 240)):
+        s.put("game/first_X.png" if i == 0 else "game/later_O.png", x + 30, 762)
+        _flag(s, flags[i], x + 74, 762)
+        s.label(names[i], x + 100, 762, 20, anchor="lm")
+        s.put("game/time.png", x + 30, 714)
+        s.put("game/time_gauge.png", x + 56, 714, ax=0)
+    s.put("game/turn_glow.png", 122 + 240 * mover, 741)
+    if tab:
+        s.put("game/turn_tab.png", 128 + 240 * mover, 670)
 
 
-def play15(a, lang):
+def play15(a, lang, online=False):
     s = Screen(a, lang, (27, 35, 64))
     board = _play_frame(s, "game/grid.png")
-    _top_players(s, ("de", "jp"))
-    s.put("game/ping3.png", 199, 707)
+    if online:
+        _sides(s, ("Jin", "Marie"), ("kr", "fr"), 0, True)
+        s.put("game/ping3.png", 199, 707)
+    else:
+        _sides(s, ("Me", "Lv.4"), ("de", "com"), 0, True)
     moves = [(7, 7, "x"), (7, 8, "o"), (8, 8, "x"), (6, 6, "o"), (9, 9, "x"), (8, 7, "o"),
              (6, 8, "x"), (10, 10, "o"), (5, 9, "x")]
     for r, c, k in moves:
         s.put("game/%s.png" % k, 17 + 32 * c, 16 + 32 * r, origin=board)
     s.put("game/x_line.png", 17 + 32 * 9, 16 + 32 * 5, origin=board)
-    s.put("game/not.png", 17 + 32 * 9, 16 + 32 * 7, origin=board)
+    if online:
+        s.put("game/not.png", 17 + 32 * 9, 16 + 32 * 7, origin=board)
     s.put("game/bar_1.png", 17 + 32 * 4, 240, origin=board)
     s.put("game/bar_2.png", 240, 16 + 32 * 9, origin=board)
     s.put("game/select001.png", 17 + 32 * 4, 16 + 32 * 9, origin=board)
@@ -191,7 +191,7 @@ def play15(a, lang):
     s.put("game/ok_btn.png", 240, 53)
     s.put("game/ani_okbtn_1.png", 240 - 150, 53)
     s.put("game/ani_okbtn_2.png", 240 + 150, 53)
-    s.put("game/warning.png", 240, 560)
+    s.put("game/warning.png", 240, 628)
     return s.img
 
 
@@ -199,6 +199,7 @@ def pause(a, lang):
     s = Screen(a, lang)
     s.img.paste(play15(a, lang))
     s.dim(128)
+    s.put("game/pause_panel.png", 240, 420)
     for rel, y in [("game/bar_sound_on.png", 510), ("game/bar_menu.png", 430),
                    ("game/bar_retry.png", 350), ("game/bar_continue.png", 270)]:
         s.put(rel, 240, y)
@@ -206,15 +207,17 @@ def pause(a, lang):
 
 
 def result(a, lang):
+    """The five-in-a-row result of a won game against the computer: the sign raised to 510,
+    the points panel at 390 with the total (300, 45) and the gain label on it."""
     s = Screen(a, lang)
-    s.img.paste(play3(a, lang, {"playerme": "", "quitMessage": ""}))
-    s.dim(150)
-    s.put("game/share.png", 370, 650)
-    s.put("game/result.png", 240, 510)
-    s.put("game/result_panel_2.png", 240, 390)
-    s.label("1,250", 105, 375, 34, (255, 197, 61))
-    s.label("1,250", 300, 375, 34, (255, 197, 61))
-    s.put("game/new.png", 400, 450)
+    s.img.paste(play15(a, lang))
+    s.dim(205)
+    s.put("game/share.png", 370, 640)
+    s.put("game/win.png", 240, 510)
+    p = s.put("game/result_panel.png", 240, 390)
+    o = (240 - p.width / 2, 390 - p.height / 2)
+    s.label("12,300", o[0] + 300, o[1] + 45, 24, (218, 202, 55))
+    s.label("+1,000", o[0] + 300, o[1] + 100, 26, (255, 197, 61))
     s.put("game/bar_menu.png", 240, 280)
     s.put("game/bar_retry.png", 240, 180)
     return s.img
@@ -236,9 +239,10 @@ def consent(a, lang):
 def write(assets, folder, strings_by_lang):
     os.makedirs(folder, exist_ok=True)
     for lang, texts in strings_by_lang.items():
+        # The noughts-and-crosses scene is not here: docs/screens/ holds the real one.
         shots = [title(assets, lang), side_panel(assets, lang), options(assets, lang),
                  quit_popup(assets, lang, texts), tip(assets, lang), stage(assets, lang),
-                 play3(assets, lang, texts), play15(assets, lang), pause(assets, lang),
+                 play15(assets, lang), play15(assets, lang, online=True), pause(assets, lang),
                  result(assets, lang), consent(assets, lang)]
         scale = 0.5
         tw, th = int(W * scale), int(H * scale)

@@ -1,6 +1,6 @@
 """Pictures shared by every scene: popup panel and buttons, back button, the maker's logo."""
 
-from gfx import CORAL, CREAM, NAVY, NAVY3, PAPER, SLATE, TEAL, TYPE_BUTTON, WHITE, Canvas, shade
+from gfx import CORAL, CREAM, NAVY, NAVY3, PAPER, SLATE, TEAL, WHITE, Canvas, shade
 from widgets import draw_icon, label_button, o_mark, round_icon_button, x_mark
 from words import word
 from art.registry import picture, same
@@ -12,11 +12,18 @@ from art.registry import picture, same
 
 @picture("common/popup.png")
 def popup(_):
-    # Nine-slice source: 21-unit corners around a 6 x 6 centre.
+    # Nine-slice source: 21-unit corners around a 6 x 6 centre. A navy rim sets the card off the
+    # dimmed screen, a coral band across the top edge (inside the top corners' 21 rows, so it is
+    # stretched only sideways) marks it as the game's own.
     cv = Canvas(48, 48)
-    cv.rrect(0, 2, 48, 46, 18, fill=shade(PAPER, 0.8))
-    cv.rrect(0, 0, 48, 45, 18, fill=CREAM)
-    cv.rrect(0, 0, 48, 45, 18, stroke=shade(PAPER, 0.9), lw=2)
+    cv.rrect(0, 0, 48, 48, 18, fill=NAVY)
+    cv.rrect(2, 2, 44, 44, 16, fill=shade(PAPER, 0.82))
+    cv.rrect(2, 2, 44, 41, 16, fill=CREAM)
+    cv.c.save()
+    cv.rrect_path(2, 2, 44, 41, 16)
+    cv.c.clip()
+    cv.rrect(0, 0, 48, 8, 0, fill=CORAL)
+    cv.c.restore()
     return cv
 
 
@@ -42,7 +49,8 @@ same("common/back_btn_down.png", lambda _, pressed=True: round_icon_button(72, "
 
 
 def _popup_button(lang, key, colour):
-    return label_button(130, 60, word(key, lang), lang, colour, size=TYPE_BUTTON)
+    # 116 wide: three of them stand apart on the 450-wide quit popup (at 67.5, 225 and 382.5).
+    return label_button(116, 56, word(key, lang), lang, colour, size=24)
 
 
 same("common/button_yes.png", _popup_button, True, key="yes", colour=TEAL)

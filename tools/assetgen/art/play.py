@@ -5,7 +5,7 @@ import math
 
 from gfx import (BOARD_LINE, CORAL, CREAM, GOLD, GREEN, GREY, INK, NAVY, NAVY2, NAVY3, PAPER, RED,
                  SHADOW, SLATE, TEAL, TYPE_BUTTON, WHITE, Canvas, shade)
-from widgets import (draw_icon, label_button, o_mark, o_stone, panel, round_icon_button,
+from widgets import (draw_icon, label_button, o_mark, o_stone, panel, raised, round_icon_button,
                      x_mark, x_stone)
 from words import word
 from art.registry import picture, same
@@ -15,20 +15,47 @@ from art.registry import picture, same
 # play scenes
 # ================================================================================================
 
+# The play screen has no background of its own: the clear colour (black) shows wherever a
+# picture is transparent, so the panels and boards fill their whole rectangle, corners included,
+# with the ground colour.
+GROUND = NAVY
+CARD = shade(NAVY3, 0.86)
+
+# The top panel, 200 high from y 600: each side's card (mark, flag and name on the row at 762,
+# clock and bar on the row at 714) over the band where the time digits (670) and the pause
+# button (440, 650) sit. Card rectangles in the picture's pixels, from its top left.
+TOP_H = 200
+CARDS = ((8, 8, 228, 102), (244, 8, 228, 102))
+CARD_R = 18
+
+
 @picture("game/bot_panel.png")
 def bot_panel(_):
     cv = Canvas(480, 124)
-    cv.rrect(0, 0, 480, 124, 0, fill=NAVY2)
-    cv.line(0, 1.5, 480, 1.5, (1, 1, 1, 0.1), 3, cap=0)
+    cv.rrect(0, 0, 480, 124, 0, fill=GROUND)
+    cv.rrect(0, 0, 480, 140, 26, fill=NAVY2)
+    cv.rrect(1, 1, 478, 140, 25, stroke=(1, 1, 1, 0.07), lw=2)
     return cv
 
 
 @picture("game/top_panel.png")
 def top_panel(_):
-    cv = Canvas(480, 198)
-    cv.rrect(0, -30, 480, 228, 28, fill=SHADOW)
-    cv.rrect(0, -30, 480, 226, 28, fill=NAVY2)
-    cv.line(240, 24, 240, 150, (1, 1, 1, 0.08), 2)
+    cv = Canvas(480, TOP_H)
+    cv.rrect(0, 0, 480, TOP_H, 0, fill=GROUND)
+    cv.rrect(0, -30, 480, TOP_H + 26, 26, fill=SHADOW)
+    cv.rrect(0, -30, 480, TOP_H + 24, 26, fill=NAVY2)
+    for x, y, w, h in CARDS:
+        cv.rrect(x, y + 2, w, h, CARD_R, fill=(0, 0, 0, 0.22))
+        cv.rrect(x, y, w, h, CARD_R, fill=CARD)
+        cv.rrect(x, y, w, h, CARD_R, stroke=(1, 1, 1, 0.06), lw=2)
+        half = x - 8 if x < 240 else x - 244 + 240
+        # Where the flag goes, so that a side without one shows a neutral globe, not a gap.
+        cv.rrect(half + 74 - 20, 38 - 14, 40, 28, 6, fill=(0, 0, 0, 0.25))
+        draw_icon(cv, "globe", half + 74, 38, 20, (1, 1, 1, 0.28))
+        # The clock bar's track: the time used shows as its empty part.
+        cv.rrect(half + 56, 86 - 5, 146, 10, 5, fill=(0, 0, 0, 0.3))
+    # The pause button's socket, apart from the computer's card.
+    cv.circle(440, TOP_H - 50, 38, fill=(0, 0, 0, 0.22))
     return cv
 
 
@@ -36,6 +63,7 @@ def top_panel(_):
 @picture("game/grid.png")
 def grid15(_):
     cv = Canvas(480, 480)
+    cv.rrect(0, 0, 480, 480, 0, fill=GROUND)
     cv.rrect(0, 0, 480, 480, 12, fill=PAPER)
     xs = [17 + 32 * c for c in range(15)]
     ys = [480 - (16 + 32 * r) for r in range(15)]
@@ -52,7 +80,8 @@ def grid15(_):
 @picture("game/grid_2.png")
 def grid3(_):
     cv = Canvas(480, 480)
-    cv.rrect(0, 0, 480, 480, 24, fill=shade(NAVY3, 0.85))
+    cv.rrect(0, 0, 480, 480, 0, fill=GROUND)
+    cv.rrect(2, 2, 476, 476, 24, fill=shade(NAVY3, 0.85))
     for r in range(3):
         for c in range(3):
             x = 9 + 155 * c
@@ -217,16 +246,47 @@ for _i in range(4):
 
 @picture("game/time_gauge.png")
 def time_gauge(_):
-    # 146 wide: the scene crops it to 146 x the share of time left.
-    cv = Canvas(146, 14)
-    cv.rrect(0, 0, 146, 14, 7, fill=TEAL)
-    cv.rrect(2, 2, 142, 4, 2, fill=(1, 1, 1, 0.3))
+    # 146 wide: the scene crops it to 146 x the share of time left. Thin, so that the online
+    # ping indicator above its right end (199, 707) stays clear of it.
+    cv = Canvas(146, 10)
+    cv.rrect(0, 0, 146, 10, 5, fill=TEAL)
+    cv.rrect(3, 2, 140, 3, 1.5, fill=(1, 1, 1, 0.3))
+    return cv
+
+
+@picture("game/turn_glow.png")
+def turn_glow(_):
+    # Lights the mover's card; the scene moves it from one card to the other.
+    x, y, w, h = CARDS[0]
+    m = 10
+    cv = Canvas(w + 2 * m, h + 2 * m)
+    for grow, alpha in [(7, 0.08), (5, 0.14), (3, 0.22)]:
+        cv.rrect(m - grow, m - grow, w + 2 * grow, h + 2 * grow, CARD_R + grow,
+                 stroke=(1.0, 0.77, 0.24, alpha), lw=3)
+    cv.rrect(m, m, w, h, CARD_R, stroke=GOLD, lw=3)
+    return cv
+
+
+@picture("game/turn_tab.png", True)
+def turn_tab(lang):
+    # Hangs under the mover's card where scenes without time digits have room.
+    # 84 wide: on the computer's side it stays clear of the pause button (440, 650).
+    cv = Canvas(84, 40)
+    cv.polygon([(34, 12), (42, 2), (50, 12)], fill=GOLD)
+    cv.rrect(2, 10, 80, 28, 14, fill=GOLD)
+    cv.text(word("turn", lang), 42, 24, 16, INK, lang, max_w=68)
     return cv
 
 
 @picture("game/warning.png", True)
 def warning(lang):
-    return label_button(260, 56, word("hurry", lang), lang, RED, icon="clock", size=24)
+    # Inside the top panel's band (it stands at 628) and clear of both sides' time digits.
+    cv = Canvas(156, 40)
+    cv.rrect(0, 2, 156, 38, 19, fill=SHADOW)
+    cv.rrect(0, 0, 156, 36, 18, fill=RED)
+    draw_icon(cv, "clock", 22, 18, 22, WHITE)
+    cv.text(word("hurry", lang), 88, 18, 18, WHITE, lang, max_w=104)
+    return cv
 
 
 def _banner(lang, key, colour, text_colour, w=320, h=90, size=44):
@@ -238,8 +298,12 @@ def _banner(lang, key, colour, text_colour, w=320, h=90, size=44):
     return cv
 
 
-def _caption(lang, key, colour, w=300, h=100, size=60):
-    """Big outlined words that fly across the board."""
+def _caption(lang, key, colour, w=300, h=100, size=60, fit=False):
+    """Big outlined words that fly across the board; fit: the picture only as wide as them."""
+    if fit:
+        probe = Canvas(1, 1)
+        s = probe.fitted_size(word(key, lang), lang, size, w - 20)
+        w = min(w, int(probe.text_width(word(key, lang), lang, s)) + 40)
     cv = Canvas(w, h)
     s = cv.fitted_size(word(key, lang), lang, size, w - 20)
     cv.set_font(lang, s)
@@ -263,7 +327,7 @@ def _caption(lang, key, colour, w=300, h=100, size=60):
 
 
 same("game/timeover.png", _banner, True, key="time_over", colour=RED, text_colour=WHITE)
-same("game/round.png", _caption, True, key="round", colour=GOLD, w=260, h=90, size=56)
+same("game/round.png", _caption, True, key="round", colour=GOLD, w=260, h=90, size=56, fit=True)
 same("game/game.png", _caption, True, key="game", colour=GOLD, w=260, h=90, size=56)
 same("game/start.png", _caption, True, key="start", colour=CORAL, w=300, h=100, size=64)
 same("game/win.png", _caption, True, key="win", colour=GOLD, w=320, h=110, size=80)
@@ -288,12 +352,13 @@ same("game/text_you.png", _banner, True, key="you", colour=GOLD, text_colour=INK
 
 @picture("game/result_panel_2.png", True)
 def result_panel_2(lang):
-    # Final points on the left (label centred at x 110), best run on the right (x 300).
+    # The run's points on the left (figures at x 100), the best run on the right (x 300), both
+    # 80 from the top; the new-best badge stands at (370, 15), beside the best run's caption.
     cv = Canvas(400, 130)
     panel(cv, 0, 0, 400, 126, 24)
-    cv.line(205, 22, 205, 104, (1, 1, 1, 0.12), 2)
-    cv.text(word("score", lang), 105, 30, 18, GREY, lang, max_w=170)
-    cv.text(word("best", lang), 300, 30, 18, GOLD, lang, max_w=170)
+    cv.line(200, 40, 200, 110, (1, 1, 1, 0.12), 2)
+    cv.text(word("score", lang), 100, 20, 17, WHITE, lang, max_w=150)
+    cv.text(word("best", lang), 300, 20, 17, GOLD, lang, max_w=70)
     return cv
 
 
@@ -310,19 +375,39 @@ def result_panel(lang):
 
 @picture("game/new.png", True)
 def new_badge(lang):
-    cv = Canvas(96, 40)
-    cv.rrect(0, 2, 96, 38, 19, fill=SHADOW)
-    cv.rrect(0, 0, 96, 36, 18, fill=RED)
-    cv.text(word("new", lang), 48, 18, 20, WHITE, lang, max_w=80)
+    # Small enough to stay on the result panel's top right corner.
+    cv = Canvas(56, 26)
+    cv.rrect(0, 1, 56, 25, 12, fill=SHADOW)
+    cv.rrect(0, 0, 56, 24, 12, fill=RED)
+    cv.text(word("new", lang), 28, 12, 13, WHITE, lang, max_w=48)
     return cv
 
 
-@picture("game/bestscore_panel.png", True)
-def bestscore_panel(lang):
-    cv = Canvas(170, 44)
-    cv.rrect(0, 0, 170, 44, 22, fill=(0, 0, 0, 0.28))
-    cv.rrect(4, 4, 62, 36, 18, fill=GOLD)
-    cv.text(word("best", lang), 35, 22, 15, INK, lang, max_w=54)
+def _stat_card(lang, key, caption_colour):
+    """A card of the bottom panel: the caption on top, the scene's figures at its centre."""
+    cv = Canvas(184, 100)
+    cv.rrect(0, 0, 184, 100, 20, fill=(0, 0, 0, 0.24))
+    cv.rrect(0, 0, 184, 100, 20, stroke=(1, 1, 1, 0.08), lw=2)
+    cv.text(word(key, lang), 92, 15, 14, caption_colour, lang, max_w=160)
+    return cv
+
+
+same("game/bestscore_panel.png", _stat_card, True, key="best", caption_colour=GOLD)
+same("game/points_panel.png", _stat_card, True, key="points", caption_colour=GREY)
+
+
+@picture("game/versus_panel.png", True)
+def versus_panel(lang):
+    # Two players' wins since the scene opened: the figures stand 40 either side of the centre.
+    cv = Canvas(440, 72)
+    cv.rrect(0, 0, 440, 72, 24, fill=(0, 0, 0, 0.24))
+    cv.rrect(0, 0, 440, 72, 24, stroke=(1, 1, 1, 0.08), lw=2)
+    for cx, key, colour in [(78, "player_1", GOLD), (362, "player_2", CREAM)]:
+        cv.rrect(cx - 62, 18, 124, 36, 18, fill=colour)
+        cv.text(word(key, lang), cx, 36, 16, INK, lang, max_w=108)
+    cv.circle(220, 29, 3.5, fill=GREY)
+    cv.circle(220, 43, 3.5, fill=GREY)
+    cv.text(word("wins", lang), 220, 10, 10, GREY, lang, max_w=60)
     return cv
 
 
@@ -343,14 +428,15 @@ def _chip(lang, key, colour, text_colour=WHITE, w=64, h=28):
 
 same("game/ui_win.png", _chip, True, key="ui_win", colour=GREEN)
 same("game/ui_lose.png", _chip, True, key="ui_lose", colour=RED)
-same("game/ui_text_1p.png", _chip, True, key="player_1", colour=GOLD, text_colour=INK, w=130, h=36)
-same("game/ui_text_2p.png", _chip, True, key="player_2", colour=CREAM, text_colour=INK, w=130,
-     h=36)
+same("game/ui_text_1p.png", _chip, True, key="player_1", colour=GOLD, text_colour=INK, w=124, h=34)
+same("game/ui_text_2p.png", _chip, True, key="player_2", colour=CREAM, text_colour=INK, w=124,
+     h=34)
 
 
 @picture("game/share.png", True)
 def share(lang):
-    return label_button(160, 60, word("share", lang), lang, TEAL, icon="share", size=22)
+    # In the top panel's band (240, 640), clear of both sides' time digits.
+    return label_button(132, 48, word("share", lang), lang, TEAL, icon="share", size=18)
 
 
 def _bar(lang, key, icon, colour):
@@ -361,20 +447,51 @@ def _bar(lang, key, icon, colour):
 same("game/bar_continue.png", _bar, True, key="continue", icon="play", colour=TEAL)
 same("game/bar_menu.png", _bar, True, key="menu", icon="menu", colour=NAVY3)
 same("game/bar_retry.png", _bar, True, key="retry", icon="retry", colour=CORAL)
-same("game/bar_sound_on.png", _bar, True, key="sound_on", icon="sound_on", colour=SLATE)
-same("game/bar_sound_off.png", _bar, True, key="sound_off", icon="sound_off", colour=SLATE)
+def _sound_bar(lang, on):
+    """The sound button shows the state, not an action: the speaker and a switch that is green
+    with its knob on the right and ON when sound is on, grey with OFF when it is off."""
+    w, h = 300, 64
+    cv = Canvas(w, h)
+    top, face = raised(cv, 0, 0, w, h, 20, SLATE)
+    cy = top + face / 2
+    draw_icon(cv, "sound_on" if on else "sound_off", 36, cy, 32, WHITE)
+    cv.text(word("sound", lang), 62, cy, TYPE_BUTTON, WHITE, lang, max_w=140, align="left",
+            shadow=(0, 0, 0, 0.18))
+    sx, sw, sh = w - 100, 84, 34
+    cv.rrect(sx, cy - sh / 2, sw, sh, sh / 2, fill=GREEN if on else shade(SLATE, 0.7))
+    knob = sx + (sw - sh / 2 if on else sh / 2)
+    cv.circle(knob, cy, sh / 2 - 4, fill=WHITE)
+    label_x = sx + (sw - sh) / 2 if on else sx + sh + (sw - sh) / 2
+    cv.text(word("switch_on" if on else "switch_off", lang), label_x, cy, 14, WHITE, lang,
+            max_w=sw - sh - 6)
+    return cv
+
+
+same("game/bar_sound_on.png", _sound_bar, True, on=True)
+same("game/bar_sound_off.png", _sound_bar, True, on=False)
+
+
+@picture("game/pause_panel.png", True)
+def pause_panel(lang):
+    # Behind the four bars (510 ... 270, centred at 420): the overlay's title above them.
+    cv = Canvas(348, 412)
+    panel(cv, 0, 0, 348, 408, 28)
+    cv.text(word("paused", lang), 174, 38, 30, WHITE, lang, max_w=300)
+    cv.line(40, 66, 308, 66, (1, 1, 1, 0.1), 2)
+    return cv
 
 
 def _ping(level):
+    # Its bars end 10 above the picture's foot: the clock bar at 714 runs under it.
     cv = Canvas(44, 32)
     colour = [RED, RED, GOLD, GREEN, GREEN][level]
     for i in range(4):
-        h = 8 + i * 6
-        x = 4 + i * 10
+        h = 5 + i * 4
+        x = 6 + i * 9
         on = i < level
-        cv.rrect(x, 30 - h, 7, h, 2, fill=colour if on else (1, 1, 1, 0.22))
+        cv.rrect(x, 21 - h, 6, h, 2, fill=colour if on else (1, 1, 1, 0.22))
     if level == 0:
-        cv.cross(36, 8, 5, RED, 3)
+        cv.cross(36, 7, 4.5, RED, 3)
     return cv
 
 

@@ -139,7 +139,7 @@ same("title/main_option_down.png", _round_icon, icon="gear", d=72, pressed=True)
 
 @picture("title/more_quit.png", True)
 def more_quit(lang):
-    return label_button(130, 60, word("more_short", lang), lang, GOLD, text_colour=INK, size=22)
+    return label_button(116, 56, word("more_short", lang), lang, GOLD, text_colour=INK, size=22)
 
 
 @picture("title/sub_bg.png")
@@ -172,12 +172,14 @@ def _sound_bar(lang, on, w=320, h=70):
     top, face = raised(cv, 0, 0, w, h, 20, NAVY3)
     cy = top + face / 2
     draw_icon(cv, "sound_on" if on else "sound_off", 40, cy, 34, WHITE)
-    cv.text(word("sound_on" if on else "sound_off", lang), 70, cy, 24, WHITE, lang, max_w=w - 170,
-            align="left")
-    # A switch that reads at a glance: knob right and green when on.
-    sx, sw = w - 84, 64
-    cv.rrect(sx, cy - 16, sw, 32, 16, fill=GREEN if on else SLATE)
-    cv.circle(sx + (sw - 16 if on else 16), cy, 13, fill=WHITE)
+    cv.text(word("sound", lang), 70, cy, 24, WHITE, lang, max_w=w - 190, align="left")
+    # A switch that reads at a glance: knob right, green and ON when on.
+    sx, sw, sh = w - 104, 84, 34
+    cv.rrect(sx, cy - sh / 2, sw, sh, sh / 2, fill=GREEN if on else SLATE)
+    cv.circle(sx + (sw - sh / 2 if on else sh / 2), cy, sh / 2 - 4, fill=WHITE)
+    label_x = sx + (sw - sh) / 2 if on else sx + sh + (sw - sh) / 2
+    cv.text(word("switch_on" if on else "switch_off", lang), label_x, cy, 14, WHITE, lang,
+            max_w=sw - sh - 6)
     return cv
 
 
