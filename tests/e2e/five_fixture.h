@@ -151,9 +151,12 @@ protected:
     // The side to move lets its clock run out.
     void timeOut() { passTurnAfter(kOmokMoveTime); }
 
-    // The computer's move, placed by the scene's next poll.
+    // The computer's move, placed by the scene's next poll. The scene draws on while the
+    // computer thinks, as it does in the game (frames without time, so that its deadline waits).
     void computerMoves() {
-        scene_->getAiThread().waitUntilDone();
+        while (!scene_->getAiThread().isDone()) {
+            driver_->frame(0.0F);
+        }
         const int32_t turn = game().turn;
         stepUntil([&] { return game().turn != turn || state() != kStatePlaying; });
     }
