@@ -13,6 +13,11 @@ const char* const kUsage =
     "  --country CODE       device country (default: from the same locale)\n"
     "  --software           draw with the software renderer\n"
     "  --two-players        two players on this device instead of against the computer\n"
+    "  --five               five in a row (15 x 15) instead of noughts and crosses\n"
+    "  --level N            five in a row: the computer's level, 0 to 8 (shown as Lv.1 to Lv.9;\n"
+    "                       default 0)\n"
+    "  --mark x|o           five in a row: your mark against the computer (default x, which\n"
+    "                       moves first)\n"
     "  --assets DIR         the game's assets folder\n"
     "  --writable DIR       where settings and the save file live\n"
     "  --tap T:X,Y          tap the design point X,Y (480 x 800, origin bottom left) at T s\n"
@@ -64,6 +69,39 @@ bool parseTimes(std::string_view text, std::vector<float>& times) {
     }
 }
 
+bool parseLevel(std::string_view text, std::optional<int32_t>& level) {
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > 8) {
+        return false;
+    }
+    level = value;
+    return true;
+}
+
+bool parseMark(std::string_view text, std::optional<char>& mark) {
+    if (text != "x" && text != "o") {
+        return false;
+    }
+    mark = text[0];
+    return true;
+}
+
+// What only five in a row against the computer takes.
+std::string checkFiveOptions(const DesktopOptions& options) {
+    if (!options.level && !options.mark) {
+        return {};
+    }
+    if (!options.five) {
+        return "--level and --mark need --five";
+    }
+    if (options.twoPlayers) {
+        return "--level and --mark are for games against the computer, not --two-players";
+    }
+    return {};
+}
+
 bool parseFd(std::string_view text, int& fd) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, fd);
@@ -106,6 +144,10 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         return parseTimes(value, options.shotTimes);
     } else if (flag == "--ready-fd") {
         return parseFd(value, options.readyFd);
+    } else if (flag == "--level") {
+        return parseLevel(value, options.level);
+    } else if (flag == "--mark") {
+        return parseMark(value, options.mark);
     } else {
         return false;
     }
@@ -116,7 +158,7 @@ bool takesValue(std::string_view flag) {
     constexpr std::string_view kFlags[] = {
         "--language", "--country", "--assets",     "--writable",   "--screenshot",
         "--tap",      "--back",    "--background", "--foreground", "--quit-after",
-        "--seconds",  "--at",      "--ready-fd"};
+        "--seconds",  "--at",      "--ready-fd",   "--level",      "--mark"};
     return std::ranges::find(kFlags, flag) != std::end(kFlags);
 }
 
@@ -125,8 +167,10 @@ bool takesValue(std::string_view flag) {
 std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& options) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
-        if (flag == "--software" || flag == "--two-players") {
-            (flag == "--software" ? options.softwareRenderer : options.twoPlayers) = true;
+        if (flag == "--software" || flag == "--two-players" || flag == "--five") {
+            (flag == "--software"      ? options.softwareRenderer
+             : flag == "--two-players" ? options.twoPlayers
+                                       : options.five) = true;
             continue;
         }
         if (!takesValue(flag)) {
@@ -140,7 +184,7 @@ std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& o
         }
     }
     std::ranges::stable_sort(options.script, {}, &ScriptedInput::time);
-    return {};
+    return checkFiveOptions(options);
 }
 
 std::vector<float> screenshotTimes(const DesktopOptions& options) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ struct DesktopOptions {
     bool softwareRenderer = false;
     // The first game is for two players on this device rather than against the computer.
     bool twoPlayers = false;
+    // Five in a row rather than noughts and crosses; against the computer at a level (0 to 8)
+    // with the player's mark ('x' moves first).
+    bool five = false;
+    std::optional<int32_t> level;
+    std::optional<char> mark;
     std::vector<ScriptedInput> script;  // sorted by time
     float quitAfter = 0;                // seconds; 0 runs until the game ends
     int readyFd = -1;  // "ready\n" is written here once the first frame is presented

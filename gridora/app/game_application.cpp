@@ -10,7 +10,7 @@
 #include "engine2d/scene/Label.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/host/native_entry.h"
-#include "gridora/play/play3_scene.h"
+#include "gridora/play/play_scene_core.h"
 #include "gridora/server/var_list.h"
 #include "gridora/ui/zt_layer.h"
 #include "gridora/util/ztutils.h"
@@ -68,10 +68,10 @@ ZtLayer* runningMainLayer() {
     return manager != nullptr ? manager->getMainLayer() : nullptr;
 }
 
-// Until the consent and logo scenes exist the game opens on noughts and crosses, in the mode
-// the host chose (the computer unless told otherwise).
+// Until the consent and logo scenes exist the game opens on the board the host chose (noughts
+// and crosses unless told otherwise), in the mode it chose (the computer unless told otherwise).
 engine2d::Scene* createFirstScene() {
-    return Play3Scene::sceneInPlaceOfTitle();
+    return PlaySceneCore::sceneInPlaceOfTitle();
 }
 
 }  // namespace

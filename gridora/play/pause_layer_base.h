@@ -27,7 +27,7 @@ public:
     bool OnClick_Continue(TouchSprite* sender, engine2d::Touch* touch, tagCLICK_EVENT_ID event,
                           int tag, bool inside);
     // Closes the overlay and resumes the game.
-    void OnClick_Hide_End();
+    virtual void OnClick_Hide_End();
     // Yes to the retry question.
     void gameRetry();
     // No to either question.

@@ -16,7 +16,7 @@ int32_t Play3Scene::m_gamemode = 0;
 
 namespace {
 
-constexpr int kCells = 9;
+constexpr int kBoardSide = 3;
 constexpr float kClosingSeconds = 2.0F;
 
 AppManager& app() {
@@ -48,7 +48,7 @@ Play3Scene* Play3Scene::create() {
 }
 
 Play3Scene::Play3Scene()
-    : PlaySceneCore({.cellCount = kCells,
+    : PlaySceneCore({.boardSide = kBoardSide,
                      .closingSeconds = kClosingSeconds,
                      .startLabel = playMode() == PlayMode::Single ? "SINGLE3" : "2PLAYER3",
                      .screenName = "PLAY3"}),

@@ -1,6 +1,18 @@
 #include "gridora/play/play_flow.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+
 namespace gridora::play_flow {
+
+namespace {
+
+constexpr std::array<int32_t, 9> kSingleWinPoints = {100,  200,  300,  500,  1000,
+                                                     2000, 3000, 5000, 10000};
+
+}  // namespace
 
 StateStep stateStep(int32_t state) {
     switch (state) {
@@ -19,6 +31,13 @@ StateStep stateStep(int32_t state) {
         default:
             return StateStep::None;
     }
+}
+
+StateStep stateStep(const GameData& game) {
+    if (game.mode() == PlayMode::Online && game.state == kStateNew) {
+        return StateStep::AwaitHandshake;
+    }
+    return stateStep(game.state);
 }
 
 PhaseStep phaseStep(int32_t state) {
@@ -96,6 +115,21 @@ int32_t versusStoneForNextGame(const GameData& game, bool firstMove) {
 
 int32_t runStoneForNextGame(bool drawn) {
     return drawn ? kStoneSecond : kStoneFirst;
+}
+
+int32_t levelInPlay(int32_t level) {
+    return level >= 0 && level < static_cast<int32_t>(kSingleWinPoints.size()) ? level : 1;
+}
+
+int32_t singleWinPoints(int32_t level, int32_t myStone) {
+    const int32_t points = kSingleWinPoints[static_cast<std::size_t>(levelInPlay(level))];
+    return myStone == kStoneFirst ? points : 2 * points;
+}
+
+int32_t addSaturated(int32_t total, int32_t gain) {
+    using Limits = std::numeric_limits<int32_t>;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(total) + gain, Limits::min(), Limits::max()));
 }
 
 SingleOutcome singleOutcome(const GameData& game) {

@@ -14,6 +14,7 @@ inline constexpr int32_t kResultFirstWon = 0;    // two players: the first playe
 inline constexpr int32_t kResultVersusDraw = 1;  // two players: a draw
 inline constexpr int32_t kResultSecondWon = 2;   // two players: the second player won
 inline constexpr int32_t kResultSingleWon = 3;   // against the computer: won
+inline constexpr int32_t kResultOnlineWon = 4;   // online: won
 inline constexpr int32_t kResultDraw = 5;        // against the computer or online: a draw
 inline constexpr int32_t kResultLost = 6;        // against the computer or online: lost
 
@@ -24,13 +25,16 @@ inline constexpr float kClosingDrawSeconds = 0.1F;
 // What the state checker does when it finds a changed state.
 enum class StateStep {
     None,
-    ToStartDue,    // 0, 2: hide the effects, on to 3
-    StartEffect,   // 3: on to 4, the start effect, play after kStartEffectSeconds
-    Closing,       // 11, 12: the closing animation, then the result
-    ResultVersus,  // 13: on to 15, the two-player (or online) result
-    ResultSingle,  // 14: on to 15, the single-player result
+    AwaitHandshake,  // 0 online: hide the effects and wait for the start handshake
+    ToStartDue,      // 0, 2: hide the effects, on to 3
+    StartEffect,     // 3: on to 4, the start effect, play after kStartEffectSeconds
+    Closing,         // 11, 12: the closing animation, then the result
+    ResultVersus,    // 13: on to 15, the two-player (or online) result
+    ResultSingle,    // 14: on to 15, the single-player result
 };
 StateStep stateStep(int32_t state);
+// The same for a game record: online, state 0 waits for the two devices' start handshake.
+StateStep stateStep(const GameData& game);
 
 // What the phase timer does when its delay has run.
 enum class PhaseStep {
@@ -83,6 +87,14 @@ int32_t versusStoneForNextGame(const GameData& game, bool firstMove);
 // The player's stone in the next game of a noughts-and-crosses run: the computer opens after a
 // draw, the player after anything else.
 int32_t runStoneForNextGame(bool drawn);
+
+// The single-player level as the game plays it: 0 to 8, any other value is level 1.
+int32_t levelInPlay(int32_t level);
+// The points of a single-player five-in-a-row win at a level, doubled for the player who moved
+// second.
+int32_t singleWinPoints(int32_t level, int32_t myStone);
+// total + gain, held inside the 32-bit range.
+int32_t addSaturated(int32_t total, int32_t gain);
 
 // How a single-player game ended.
 enum class SingleOutcome { Won, Drawn, Lost };

@@ -27,6 +27,8 @@ namespace {
 constexpr float kCheckerInterval = 1.0F / 60.0F;
 constexpr float kAiPollInterval = 0.1F;
 
+PlaySceneCore::SceneMaker g_sceneInPlaceOfTitle = &Play3Scene::sceneInPlaceOfTitle;
+
 AppManager& app() {
     return *AppManager::sharedAppManager();
 }
@@ -36,6 +38,14 @@ void playSound(const char* name) {
 }
 
 }  // namespace
+
+void PlaySceneCore::setSceneInPlaceOfTitle(SceneMaker maker) {
+    g_sceneInPlaceOfTitle = maker;
+}
+
+engine2d::Scene* PlaySceneCore::sceneInPlaceOfTitle() {
+    return g_sceneInPlaceOfTitle();
+}
 
 PlaySceneCore::PlaySceneCore(PlaySceneRules rules) : m_rules(std::move(rules)) {
     schedule(&PlaySceneCore::checkGameStateChangeTimer, kCheckerInterval);
@@ -118,13 +128,14 @@ void PlaySceneCore::clearRetryFlags() {
 }
 
 void PlaySceneCore::initGame() {
-    prepareFirstGame();
     GameData& record = game();
+    if (isSingle()) {
+        // The level may come from a save file or a cloud copy.
+        record.level = play_flow::levelInPlay(app().playSettings.level);
+    }
+    prepareFirstGame();
     record.initGamedata();
     clearRetryFlags();
-    if (isSingle()) {
-        record.level = app().playSettings.level;
-    }
     initGameTime();
     resetGameTime(moveTime());
     setMarks(play_flow::stoneByFirstMove(app().playSettings.firstMove));
@@ -171,7 +182,10 @@ void PlaySceneCore::checkGameStateChangeTimer(float /*dt*/) {
 
 void PlaySceneCore::checkGameSt() {
     GameData& record = game();
-    switch (play_flow::stateStep(record.state)) {
+    switch (play_flow::stateStep(record)) {
+        case StateStep::AwaitHandshake:
+            hideEffectLayer();
+            break;
         case StateStep::ToStartDue:
             hideEffectLayer();
             record.setState(kStateStartDue);
@@ -229,7 +243,8 @@ void PlaySceneCore::changeGameSt(float /*dt*/) {
 void PlaySceneCore::player_turn() {
     beginTurnStep();
     GameData& record = game();
-    const bool boardOver = boardEnded() || record.moveCount >= m_rules.cellCount;
+    const bool boardOver =
+        boardEnded() || record.moveCount >= m_rules.boardSide * m_rules.boardSide;
     switch (play_flow::turnStep(record, boardOver)) {
         case TurnStep::PassTurn:
             record.changeTurn();
@@ -361,9 +376,12 @@ bool PlaySceneCore::onClick_GoShare(TouchSprite* /*sender*/, Touch* /*touch*/,
 }
 
 void PlaySceneCore::leaveScene(float fadeSeconds) {
-    // The title's stand-in until the title scene exists.
     engine2d::Director::getInstance()->replaceScene(
-        engine2d::TransitionFade::create(fadeSeconds, Play3Scene::sceneInPlaceOfTitle()));
+        engine2d::TransitionFade::create(fadeSeconds, sceneInPlaceOfTitle()));
+}
+
+engine2d::Vec2 PlaySceneCore::cellOnScreen(BoardCell cell) const {
+    return m_board->convertToWorldSpace(cellPosition(cell));
 }
 
 // --- pause ----------------------------------------------------------------------------------

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine2d/base/Geometry.h"
 #include "engine2d/base/RefPtr.h"
+#include "gridora/play/board_pointing.h"
 #include "gridora/service/zt_play_game_listener.h"
 #include "gridora/ui/touch_sprite.h"
 #include "gridora/ui/zt_layer.h"
@@ -13,6 +15,7 @@
 namespace engine2d {
 class Label;
 class Node;
+class Scene;
 class Sprite;
 class Touch;
 }  // namespace engine2d
@@ -25,16 +28,10 @@ class PauseLayerBase;
 struct PlayerGameInfo;
 class TiledSprite;
 
-// A cell of a board, row first; row 0 is the bottom row.
-struct BoardCell {
-    int row;
-    int column;
-};
-
 // The numbers and names in which the play scenes differ.
 struct PlaySceneRules {
-    // The board is over once this many stones are down.
-    int32_t cellCount;
+    // Cells per side; the board is over once every cell holds a stone.
+    int32_t boardSide;
     // The closing animation of a game that ended with a line.
     float closingSeconds;
     // Analytics: the label of the start event and the screen's name.
@@ -48,8 +45,14 @@ struct PlaySceneRules {
 // key's question, entering and leaving, and what they show alike: the frame, the side clocks and
 // warnings, the start effect, the closing animation and the result screen's common parts. A scene
 // adds its board, stones and input, its points and result values, and its layout.
-class PlaySceneCore : public ZtLayer, public ZtPlayGameListener {
+class PlaySceneCore : public ZtLayer, public ZtPlayGameListener, public BoardPointing {
 public:
+    // Until the title scene exists, what opens in its place, at launch and on leaving a game:
+    // by default the noughts-and-crosses game (Play3Scene::sceneInPlaceOfTitle).
+    using SceneMaker = engine2d::Scene* (*)();
+    static void setSceneInPlaceOfTitle(SceneMaker maker);
+    static engine2d::Scene* sceneInPlaceOfTitle();
+
     ~PlaySceneCore() override;
     PlaySceneCore(const PlaySceneCore&) = delete;
     PlaySceneCore& operator=(const PlaySceneCore&) = delete;
@@ -73,9 +76,11 @@ public:
     void aiTimerCheck(float dt);
     void aiEndCallback();
     void stopAiThread();
-    void setPaues(bool pause);
+    virtual void setPaues(bool pause);
     virtual void OnClick_Quit_End();
     void OnClick_Quit_Cancel();
+    // Replaces the scene by the title with a fade.
+    void leaveScene(float fadeSeconds);
     // The next game, from the result screen's retry.
     virtual void retryGame();
     // The pause overlay's retry; online it is not a new game.
@@ -107,6 +112,11 @@ public:
 
     PauseLayerBase* getPauseLayer() const { return m_pauseLayer.get(); }
     TouchSprite* getBoard() const { return m_board; }
+
+    // The board for pointers other than the finger; no place button unless the scene has one.
+    int boardCells() const override { return m_rules.boardSide; }
+    engine2d::Vec2 cellOnScreen(BoardCell cell) const override;
+    std::optional<engine2d::Vec2> placeButtonOnScreen() const override { return std::nullopt; }
 
     void update(float dt) override;
     void draw(engine2d::Renderer& renderer, const engine2d::AffineTransform& nodeToWorld) override;
@@ -233,7 +243,6 @@ private:
     void pulseSign();
     void showTimeOverNotice();
     void showCaption(engine2d::Node* caption, float fromX, float toX, float y);
-    void leaveScene(float fadeSeconds);
     void refreshSide(SideDisplay& side, const PlayerGameInfo& player,
                      void (PlaySceneCore::*repeat)(float));
     void stopWarning(SideDisplay& side, void (PlaySceneCore::*repeat)(float));

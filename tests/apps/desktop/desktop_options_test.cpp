@@ -67,6 +67,39 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
     }
 }
 
+TEST(DesktopOptions, FiveInARowAgainstTheComputerOrTwoPlayers) {
+    DesktopOptions o;
+    ASSERT_EQ(parseOptions({"--five", "--level", "8", "--mark", "o"}, o), "");
+    EXPECT_TRUE(o.five);
+    EXPECT_FALSE(o.twoPlayers);
+    EXPECT_EQ(o.level, 8);
+    EXPECT_EQ(o.mark, 'o');
+    DesktopOptions two;
+    ASSERT_EQ(parseOptions({"--two-players", "--five"}, two), "");
+    EXPECT_TRUE(two.five);
+    EXPECT_TRUE(two.twoPlayers);
+    EXPECT_EQ(two.level, std::nullopt);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{"--five", "--level", "9"}, "bad value for --level: 9"},
+        {{"--five", "--level", "-1"}, "bad value for --level: -1"},
+        {{"--five", "--level", "2x"}, "bad value for --level: 2x"},
+        {{"--five", "--mark", "X"}, "bad value for --mark: X"},
+        {{"--level", "3"}, "--level and --mark need --five"},
+        {{"--mark", "x"}, "--level and --mark need --five"},
+        {{"--five", "--two-players", "--mark", "o"},
+         "--level and --mark are for games against the computer, not --two-players"},
+    };
+    for (const Case& c : cases) {
+        DesktopOptions bad;
+        EXPECT_EQ(parseOptions(c.args, bad), c.problem);
+    }
+}
+
 TEST(DesktopOptions, ScreenshotsDefaultToOneASecondAndTheEnd) {
     DesktopOptions o;
     o.seconds = 3.5f;

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gridora/engines/omok_computer.h"
+#include "gridora/play/game_data.h"
+#include "gridora/play/omok_ai_thread.h"
+#include "gridora/play/play_scene_core.h"
+
+namespace engine2d {
+class Label;
+class Scene;
+class Sprite;
+class Touch;
+}  // namespace engine2d
+
+namespace gridora {
+
+struct PlaySettings;
+
+// The five-in-a-row screen on the 15 x 15 board: one game at a time against the computer at a
+// level (mode 0), two players on one device (mode 1), or an online match (mode 2). The game flow,
+// clocks, effects, pause and leaving are the play scenes' own (PlaySceneCore); this is the board
+// with its select-then-confirm input, the stones, the last-move and double-three markers, the
+// single-player points and the layout of each mode.
+class PlayScene : public PlaySceneCore {
+public:
+    // Set by the caller before the scene is created: 0 single player, 1 two players, 2 online.
+    static int32_t m_gamemode;
+    // 1: online, the side holding stone 1 may not make a double three.
+    static int32_t m_game33Mode;
+
+    // A new engine scene holding a new PlayScene, registered as the main layer.
+    static engine2d::Scene* scene();
+    static PlayScene* create();
+    // Until the title scene exists: this game (in m_gamemode, with these settings) opens in its
+    // place, at launch and on leaving a game.
+    static void openInPlaceOfTitle(const PlaySettings& settings);
+    static engine2d::Scene* sceneInPlaceOfTitle();
+    ~PlayScene() override;
+    PlayScene(const PlayScene&) = delete;
+    PlayScene& operator=(const PlayScene&) = delete;
+
+    void omok_init() override;
+    void setPaues(bool pause) override;
+
+    bool onClick_BoardBack(TouchSprite* sender, engine2d::Touch* touch, tagCLICK_EVENT_ID event,
+                           int tag, bool inside);
+    bool onClick_PutStone(TouchSprite* sender, engine2d::Touch* touch, tagCLICK_EVENT_ID event,
+                          int tag, bool inside);
+    void stone_33Check();
+    void stone_33Clear();
+
+    void drawStone() override;
+    void put_stone_ani(int row, int column, int32_t code) override;
+    void put_stone_ani_end(engine2d::Node* sprite);
+    void player_data_refresh() override;
+    void draw(engine2d::Renderer& renderer, const engine2d::AffineTransform& nodeToWorld) override;
+
+    std::optional<engine2d::Vec2> placeButtonOnScreen() const override;
+
+    // What tests and benchmarks read.
+    GameData* getGameData() const { return m_game.get(); }
+    OmokAiThread& getAiThread() { return m_aiThread; }
+    const OmokComputerPlayer& getComputerPlayer() const { return m_computerPlayer; }
+    BoardCell getSelection() const { return m_selected; }
+    bool isTouching() const { return m_touching; }
+
+    // Board geometry in the board's own points: cells of 32, the first centre at (17, 16).
+    static engine2d::Vec2 cellCentre(int row, int column);
+    // The cell under a point of the board, which may lie off the grid (then it is not valid).
+    static BoardCell cellAt(const engine2d::Vec2& boardPoint);
+    static bool isValidCell(BoardCell cell);
+
+protected:
+    PlayScene();
+
+    GameData& game() const override { return *m_game; }
+    ComputerWorker& computer() override { return m_aiThread; }
+    void buildElements() override;
+    PauseLayerBase* createPauseLayer() override;
+    float moveTime() const override { return kOmokMoveTime; }
+    void prepareFirstGame() override;
+    int32_t nextGameStone() const override;
+    void clearBoardMarks() override;
+    void beginTurnStep() override { stone_33Clear(); }
+    void onTurnPassed() override { stone_33Check(); }
+    void endTurnStep() override;
+    bool boardEnded() const override;
+    bool endedInDraw() const override;
+    BoardCell lastMove() const override;
+    int32_t stoneAt(BoardCell cell) const override;
+    std::vector<BoardCell> winLine() const override;
+    engine2d::Vec2 cellPosition(BoardCell cell) const override {
+        return cellCentre(cell.row, cell.column);
+    }
+    void addLineSpark(engine2d::Node* spark, BoardCell cell) override;
+    void buildSideName(float x, float y, bool isMe) override;
+    void buildResultPanel(engine2d::Node* resultLayer) override;
+    std::string moverName() const override;
+    void showResultSingle() override;
+    bool showResult(int value) override;
+
+private:
+    static constexpr int kSide = 15;
+    static constexpr std::size_t kCells = static_cast<std::size_t>(kSide) * kSide;
+
+    struct RecordLabels {
+        engine2d::Label* win = nullptr;
+        engine2d::Label* lose = nullptr;
+    };
+
+    // The previous scene on the game's one board stops its computer and its clocks.
+    void takeOverBoard();
+    void buildBoard();
+    void buildStones(TouchSprite* board);
+    void buildSelection(TouchSprite* board);
+    void buildOkButton();
+    void buildOnlinePanels();
+    RecordLabels buildRecordPanel(float x);
+    // The selection's marks: the marker, the mover's preview and the OK button's arrows.
+    void showSelection(BoardCell cell);
+    void hideSelection();
+    void clearSelection();
+    bool isPlaceable(BoardCell cell) const;
+    bool refusedAsDoubleThree(BoardCell cell) const;
+    void placeStone(BoardCell cell);
+    void okButtonOff(float dt);
+    void updateCrossHair();
+    void scoreSingleWin();
+    void showWinGain();
+
+    // Declared first so that it goes last: the worker (below) plays through it.
+    OmokComputerPlayer m_computerPlayer;
+    std::unique_ptr<GameData> m_game;
+    OmokAiThread m_aiThread;
+
+    // The stone code of each cell whose placing animation has ended (0: not shown), the scene's
+    // own copy, so that drawing never reads the board the computer may be writing.
+    std::array<int32_t, kCells> m_shown{};
+    // Enough stones of each colour for every cell: time-outs let one side place far more stones
+    // than the other.
+    std::array<engine2d::Sprite*, kCells> m_crosses{};
+    std::array<engine2d::Sprite*, kCells> m_noughts{};
+    bool m_pending = false;
+    BoardCell m_pendingCell{-1, -1};
+    int32_t m_pendingCode = 0;
+    // The last stone placed, recorded on this thread when its animation starts.
+    BoardCell m_lastMove{-1, -1};
+
+    BoardCell m_selected{-1, -1};
+    bool m_touching = false;
+    engine2d::Sprite* m_crossHairX = nullptr;
+    engine2d::Sprite* m_crossHairY = nullptr;
+    engine2d::Sprite* m_selectMarker = nullptr;
+    engine2d::Sprite* m_previewX = nullptr;
+    engine2d::Sprite* m_previewO = nullptr;
+    TiledSprite* m_lastMoveMarker = nullptr;
+    TouchSprite* m_okButton = nullptr;
+    engine2d::Sprite* m_okArrowLeft = nullptr;
+    engine2d::Sprite* m_okArrowRight = nullptr;
+    std::vector<engine2d::Sprite*> m_33Markers;
+
+    engine2d::Label* m_oppNameLabel = nullptr;
+    RecordLabels m_myRecord;
+    RecordLabels m_oppRecord;
+
+    engine2d::Node* m_pointsPanel = nullptr;
+    engine2d::Label* m_totalPointsLabel = nullptr;
+    engine2d::Label* m_gainLabel = nullptr;
+};
+
+}  // namespace gridora

@@ -1,0 +1,168 @@
+// The five-in-a-row scene's pause overlay, its back key, leaving, and a scene replaced while
+// the computer thinks.
+
+#include <string>
+
+#include "engine2d/base/RefPtr.h"
+#include "gridora/play/play3_scene.h"
+#include "tests/e2e/five_fixture.h"
+
+namespace gridora::e2e {
+namespace {
+
+class FivePauseTest : public FiveFixture {
+protected:
+    void TearDown() override {
+        PlaySceneCore::setSceneInPlaceOfTitle(&Play3Scene::sceneInPlaceOfTitle);
+        FiveFixture::TearDown();
+    }
+
+    std::string text(const char* key) const { return app().getstringDataStr(key); }
+};
+
+// The computer thinks on its own thread while the scene stands still: its move is taken up
+// when the game goes on, however long the pause, and its 40 s deadline does not run meanwhile.
+TEST_F(FivePauseTest, PauseWhileTheComputerThinks) {
+    start({.level = 2});
+    untilPlaying();
+    OmokAiThread::setThinkDelayScale(1);
+    place(7, 7);
+    tapPause();
+    ASSERT_TRUE(overlayShown());
+    EXPECT_EQ(state(), kStatePaused);
+    scene_->getAiThread().waitUntilDone();
+    driver_->advance(60.0F);
+    EXPECT_EQ(game().turn, game().opp->stone);
+    EXPECT_EQ(stonesShown("game/o.png"), 0U) << "nothing moves under the overlay";
+    tapNode("game/bar_continue.png");
+    EXPECT_EQ(state(), kStatePlaying);
+    computerMoves();
+    EXPECT_EQ(stonesOnBoard(kStoneSecond), 1) << "the move was placed, not skipped";
+    EXPECT_EQ(game().turn, game().my->stone);
+    driver_->advance(0.25F);
+    EXPECT_EQ(stonesShown("game/o.png"), 1U);
+}
+
+TEST_F(FivePauseTest, ContinueResumesTheClockWhereItStood) {
+    start({.mode = 1});
+    untilPlaying();
+    driver_->advance(2.0F);
+    const float elapsed = game().my->elapsed;
+    tapPause();
+    EXPECT_TRUE(app().holdHostAnswers);
+    driver_->advance(120.0F);
+    EXPECT_EQ(game().my->elapsed, elapsed);
+    EXPECT_EQ(game().turn, kStoneFirst);
+    tapNode("game/bar_continue.png");
+    EXPECT_FALSE(overlayShown());
+    EXPECT_FALSE(app().holdHostAnswers);
+    driver_->advance(0.5F);
+    EXPECT_NEAR(game().my->elapsed, elapsed + 0.5F, 0.02F);
+    EXPECT_TRUE(commands("leavematch").empty()) << "no pause limit outside online games";
+}
+
+// Retry keeps the level and the marks; the new game starts with the start effect on an empty
+// board.
+TEST_F(FivePauseTest, RetryFromTheOverlayStartsTheGameAgain) {
+    start({.level = 5, .firstMove = false});
+    OmokAiThread::setThinkDelayScale(kStalled);
+    untilPlaying();
+    computerSkipped();
+    place(7, 7);
+    computerSkipped();
+    place(7, 8);
+    tapPause();
+    tapNode("game/bar_retry.png");
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->getMessageLabel()->getString(), text("gameretry"));
+    tapNode("common/button_yes.png");
+    driver_->advance(0.1F);
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(state(), kStateStartEffect);
+    EXPECT_EQ(stonesOnBoard(kStoneFirst) + stonesOnBoard(kStoneSecond), 0);
+    EXPECT_EQ(stonesShown("game/o.png"), 0U);
+    EXPECT_FALSE(shows("last_move"));
+    untilPlaying();
+    EXPECT_EQ(game().level, 5);
+    EXPECT_EQ(game().my->stone, kStoneSecond);
+    EXPECT_EQ(game().moveCount, 0);
+    // The question is gone for good: the next pause shows the overlay alone.
+    tapPause();
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(popup(), nullptr);
+}
+
+// Until the title exists, leaving opens the game the desktop started, as it started it.
+TEST_F(FivePauseTest, MenuFromTheOverlayLeavesToTheGameInPlaceOfTheTitle) {
+    PlayScene::openInPlaceOfTitle({.firstMove = false, .level = 6});
+    start({.level = 2});
+    untilPlaying();
+    place(7, 7);
+    tapPause();
+    tapNode("game/bar_menu.png");
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->getMessageLabel()->getString(), text("gamegiveup"));
+    tapNode("common/button_no.png");
+    driver_->advance(0.1F);
+    EXPECT_TRUE(overlayShown()) << "no keeps the game paused";
+    tapNode("game/bar_menu.png");
+    tapNode("common/button_yes.png");
+    driver_->advance(1.2F);
+    PlayScene* fresh = currentScene();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, scene_);
+    scene_ = fresh;
+    EXPECT_EQ(game().level, 6);
+    EXPECT_EQ(game().my->stone, kStoneSecond);
+    EXPECT_EQ(host_->callsOf(host::methods::kShowFullAd).size(), 1U);
+}
+
+TEST_F(FivePauseTest, BackKeyAsksAndTheOverlayClosesOnIt) {
+    start({.mode = 1});
+    untilPlaying();
+    driver_->backKey();
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->getMessageLabel()->getString(), text("gamegiveup"));
+    EXPECT_EQ(soundsPlayed("pop_warn.wav"), 1);
+    tapNode("common/button_no.png");
+    driver_->advance(0.1F);
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(state(), kStatePlaying);
+
+    tapPause();
+    driver_->backKey();
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(state(), kStatePlaying);
+    EXPECT_EQ(popup(), nullptr) << "the overlay's back key asks nothing";
+
+    driver_->backKey();
+    tapNode("common/button_yes.png");
+    driver_->advance(1.2F);
+    EXPECT_EQ(currentScene(), nullptr) << "noughts and crosses stands in for the title here";
+    scene_ = nullptr;
+}
+
+// The next scene resets the one board while the scene it replaces still exists: the computer
+// of that one must not play on the new game's board.
+TEST_F(FivePauseTest, AReplacedSceneStopsItsComputerBeforeTheNextGameStarts) {
+    start({.level = 8});
+    untilPlaying();
+    OmokAiThread::setThinkDelayScale(1);
+    place(7, 7);
+    const engine2d::RefPtr<PlayScene> old = scene_;
+    ASSERT_FALSE(old->getAiThread().isDone()) << "the computer is thinking";
+    driver_->director().replaceScene(engine2d::TransitionFade::create(0.5F, PlayScene::scene()));
+    old->getAiThread().waitUntilDone();
+    EXPECT_FALSE(old->getAiThread().getResult()) << "stopped before it played";
+    EXPECT_EQ(stonesOnBoard(kStoneFirst) + stonesOnBoard(kStoneSecond), 0);
+    driver_->advance(2.0F);
+    scene_ = currentScene();
+    ASSERT_NE(scene_, old.get());
+    untilPlaying();
+    EXPECT_EQ(stonesOnBoard(kStoneFirst) + stonesOnBoard(kStoneSecond), 0);
+    place(3, 3);
+    EXPECT_EQ(stonesOnBoard(kStoneFirst), 1);
+}
+
+}  // namespace
+}  // namespace gridora::e2e
