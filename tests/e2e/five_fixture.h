@@ -1,38 +1,19 @@
 #pragma once
 
-// The five-in-a-row scene run headless in a test world: null renderer, virtual time, the
-// recording test host, the null audio engine, the real assets and a fresh writable folder.
+// The five-in-a-row scene in the play scenes' test world (see play_scene_fixture.h), with the
+// moves of this board: select and confirm, time-outs and the computer's answers.
 
-#include <gtest/gtest.h>
-#include <json/value.h>
-
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "engine2d/media/NullAudioEngine.h"
-#include "engine2d/scene/Director.h"
-#include "engine2d/scene/Label.h"
-#include "engine2d/scene/Scene.h"
-#include "engine2d/scene/Transition.h"
-#include "engine2d/testing/Driver.h"
-#include "gridora/app/app_manager.h"
 #include "gridora/engines/omok_board.h"
-#include "gridora/host/host_calls.h"
-#include "gridora/play/game_data.h"
 #include "gridora/play/omok_ai_thread.h"
 #include "gridora/play/pause_layer.h"
 #include "gridora/play/play_scene.h"
-#include "gridora/testing/recording_host.h"
-#include "gridora/testing/test_world.h"
-#include "gridora/ui/pop_layer.h"
-#include "gridora/ui/tiled_sprite.h"
-#include "gridora/util/json_text.h"
-#include "gridora/util/ztutils.h"
+#include "tests/e2e/play_scene_fixture.h"
 
 namespace gridora::e2e {
 
-class FiveFixture : public ::testing::Test {
+class FiveFixture : public PlaySceneFixture<PlayScene> {
 protected:
     static constexpr int kMaxSteps = 400;
     // A thinking pause the computer never ends by itself: only its deadline ends its turn.
@@ -45,30 +26,11 @@ protected:
         int32_t doubleThree = 0;
     };
 
-    void SetUp() override {
-        world_ = std::make_unique<testing::TestWorld>(worldOptions());
-        driver_ = &world_->driver();
-        host_ = &world_->host();
-        audio_ = &world_->audio();
-        host_->script(host::methods::kGetLanguage, std::string("en_US"));
-        host_->script(host::methods::kGetCountry, std::string("US"));
-        OmokAiThread::setThinkDelayScale(0);
-        ASSERT_NE(AppManager::sharedAppManager(), nullptr);
-    }
-
     void TearDown() override {
-        scene_ = nullptr;
-        world_.reset();
-        OmokAiThread::setThinkDelayScale(1);
+        PlaySceneFixture::TearDown();
         PlayScene::m_gamemode = 0;
         PlayScene::m_game33Mode = 0;
     }
-
-    virtual testing::TestWorld::Options worldOptions() {
-        return {.assetsRoot = GRIDORA_ASSETS_DIR, .searchPaths = {"gfx/game/small", "gfx/game/en"}};
-    }
-
-    AppManager& app() const { return *AppManager::sharedAppManager(); }
 
     void start(const Start& how) {
         PlayScene::m_gamemode = how.mode;
@@ -83,42 +45,10 @@ protected:
         ztutils::srand(1);
     }
 
-    PlayScene* currentScene() const {
-        engine2d::Scene* running = driver_->director().getRunningScene();
-        if (auto* transition = dynamic_cast<engine2d::TransitionScene*>(running)) {
-            running = transition->getInScene();
-        }
-        for (const auto& child : running->getChildren()) {
-            if (auto* layer = dynamic_cast<PlayScene*>(child.get())) {
-                return layer;
-            }
-        }
-        return nullptr;
-    }
-
-    GameData& game() const { return *scene_->getGameData(); }
-    int32_t state() const { return game().state; }
     bool myTurn() const { return game().turn == game().my->stone; }
-
-    // Frame by frame until `done` holds; false when it did not within `seconds`.
-    template <class Done>
-    bool stepUntil(Done done, float seconds = 20.0F) {
-        for (float t = 0; t < seconds; t += engine2d::testing::Driver::FRAME) {
-            if (done()) {
-                return true;
-            }
-            driver_->frame();
-        }
-        return done();
-    }
 
     void untilPlaying() {
         ASSERT_TRUE(stepUntil([&] { return state() == kStatePlaying; }));
-    }
-
-    // The board takes touches again once the last stone's placing animation is over.
-    void untilBoardOpen() {
-        stepUntil([&] { return scene_->getBoard()->getTouchEnable() || state() != kStatePlaying; });
     }
 
     engine2d::Vec2 cellPoint(int row, int column) const {
@@ -188,70 +118,6 @@ protected:
         ASSERT_TRUE(stepUntil([&] { return state() == kStateResultShown; }, 10.0F));
         driver_->frame();
     }
-
-    std::vector<Json::Value> commands(const std::string& name) const {
-        std::vector<Json::Value> found;
-        for (const Json::Value& command : host_->gameServiceCommands()) {
-            if (json::stringMember(command, "command") == name) {
-                found.push_back(command);
-            }
-        }
-        return found;
-    }
-
-    std::vector<std::string> toasts() const {
-        std::vector<std::string> texts;
-        for (const host::RecordedCall& call : host_->callsOf(host::methods::kMakeToast)) {
-            texts.push_back(std::get<std::string>(call.args.at(0)));
-        }
-        return texts;
-    }
-
-    int soundsPlayed(const std::string& file) const {
-        return audio_->count(engine2d::NullAudioEngine::Op::Play, "mfx/" + file);
-    }
-
-    engine2d::Node* named(const std::string& name) const {
-        engine2d::Node* shown = driver_->find([&name](const engine2d::Node& node) {
-            return node.getName() == name && engine2d::testing::Driver::isVisibleOnScreen(&node);
-        });
-        return shown != nullptr ? shown : driver_->findByName(name);
-    }
-    bool shows(const std::string& name) const {
-        const engine2d::Node* node = named(name);
-        return node != nullptr && engine2d::testing::Driver::isVisibleOnScreen(node);
-    }
-    std::string labelText(const std::string& name) const {
-        const auto* label = dynamic_cast<engine2d::Label*>(named(name));
-        return label != nullptr ? label->getString() : "<none>";
-    }
-    int tile(const std::string& name) const {
-        const auto* sprite = dynamic_cast<const TiledSprite*>(named(name));
-        return sprite != nullptr ? sprite->getTileIndex() : -1;
-    }
-
-    PopLayer* popup() const {
-        return dynamic_cast<PopLayer*>(driver_->find([](const engine2d::Node& node) {
-            return dynamic_cast<const PopLayer*>(&node) != nullptr;
-        }));
-    }
-
-    void tapPause() { driver_->tap(440, 650); }
-    void tapNode(const std::string& name) {
-        engine2d::Node* node = named(name);
-        ASSERT_NE(node, nullptr) << name;
-        const engine2d::Vec2 centre = node->convertToWorldSpaceAR(engine2d::Vec2());
-        driver_->tap(centre.x, centre.y);
-    }
-    bool overlayShown() const {
-        return scene_->getPauseLayer()->getParent() == scene_ && shows("game/bar_continue.png");
-    }
-
-    std::unique_ptr<testing::TestWorld> world_;
-    engine2d::testing::Driver* driver_ = nullptr;
-    host::RecordingHost* host_ = nullptr;
-    engine2d::NullAudioEngine* audio_ = nullptr;
-    PlayScene* scene_ = nullptr;
 };
 
 }  // namespace gridora::e2e

@@ -5,6 +5,7 @@
 
 #include "engine2d/base/RefPtr.h"
 #include "gridora/play/play3_scene.h"
+#include "gridora/util/ztutils.h"
 #include "tests/e2e/five_fixture.h"
 
 namespace gridora::e2e {
@@ -16,8 +17,6 @@ protected:
         PlaySceneCore::setSceneInPlaceOfTitle(&Play3Scene::sceneInPlaceOfTitle);
         FiveFixture::TearDown();
     }
-
-    std::string text(const char* key) const { return app().getstringDataStr(key); }
 };
 
 // The computer thinks on its own thread while the scene stands still: its move is taken up
@@ -74,7 +73,7 @@ TEST_F(FivePauseTest, RetryFromTheOverlayStartsTheGameAgain) {
     tapPause();
     tapNode("game/bar_retry.png");
     ASSERT_NE(popup(), nullptr);
-    EXPECT_EQ(popup()->getMessageLabel()->getString(), text("gameretry"));
+    EXPECT_EQ(popup()->getMessageLabel()->getString(), shownText("gameretry"));
     tapNode("common/button_yes.png");
     driver_->advance(0.1F);
     EXPECT_FALSE(overlayShown());
@@ -101,7 +100,7 @@ TEST_F(FivePauseTest, MenuFromTheOverlayLeavesToTheGameInPlaceOfTheTitle) {
     tapPause();
     tapNode("game/bar_menu.png");
     ASSERT_NE(popup(), nullptr);
-    EXPECT_EQ(popup()->getMessageLabel()->getString(), text("gamegiveup"));
+    EXPECT_EQ(popup()->getMessageLabel()->getString(), shownText("gamegiveup"));
     tapNode("common/button_no.png");
     driver_->advance(0.1F);
     EXPECT_TRUE(overlayShown()) << "no keeps the game paused";
@@ -122,7 +121,7 @@ TEST_F(FivePauseTest, BackKeyAsksAndTheOverlayClosesOnIt) {
     untilPlaying();
     driver_->backKey();
     ASSERT_NE(popup(), nullptr);
-    EXPECT_EQ(popup()->getMessageLabel()->getString(), text("gamegiveup"));
+    EXPECT_EQ(popup()->getMessageLabel()->getString(), shownText("gamegiveup"));
     EXPECT_EQ(soundsPlayed("pop_warn.wav"), 1);
     tapNode("common/button_no.png");
     driver_->advance(0.1F);

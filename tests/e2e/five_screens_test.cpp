@@ -1,17 +1,15 @@
-// The five-in-a-row scene drawn by SDL's software renderer: moments of games saved as PNG
-// pictures, into GRIDORA_SCREENS_DIR when it is set (docs/screens/ is made that way) and into
-// the test's scratch folder otherwise. Each picture must show more than a blank screen.
+// The five-in-a-row scene drawn by SDL's software renderer at the moments people look at: a
+// touch and a selection, the pause overlay, a won game with its sparks and result, and the
+// double-three markers (see screens.h).
 
-#include <cstdlib>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine2d/media/Image.h"
-#include "engine2d/render/sdl/SdlOffscreenRenderer.h"
+#include "engine2d/scene/Label.h"
 #include "gridora/engines/omok_ai.h"
 #include "tests/e2e/five_fixture.h"
+#include "tests/e2e/screens.h"
 
 namespace gridora::e2e {
 namespace {
@@ -19,32 +17,25 @@ namespace {
 class FiveScreensTest : public FiveFixture {
 protected:
     testing::TestWorld::Options worldOptions() override {
-        testing::TestWorld::Options options = FiveFixture::worldOptions();
-        auto renderer = std::make_unique<engine2d::SdlOffscreenRenderer>(480, 800);
-        renderer_ = renderer.get();
-        options.renderer = std::move(renderer);
-        return options;
+        return {.assetsRoot = GRIDORA_ASSETS_DIR,
+                .searchPaths = {"gfx/game/small", screens_.artFolder()},
+                .renderer = screens_.makeRenderer()};
     }
+    std::string deviceLanguage() const override { return screens_.deviceLanguage(); }
+    std::string deviceCountry() const override { return screens_.deviceCountry(); }
 
     void SetUp() override {
+        engine2d::Label::setDefaultLanguage(screens_.deviceLanguage());
         FiveFixture::SetUp();
-        ASSERT_TRUE(renderer_->isReady());
-        const char* screens = std::getenv("GRIDORA_SCREENS_DIR");
-        outputDir_ = screens != nullptr ? screens : world_->root().string();
+        screens_.setScratchFolder(world_->root().string());
     }
 
-    void save(const std::string& name) {
-        driver_->frame();
-        const engine2d::Image picture = renderer_->capture();
-        std::set<std::uint32_t> colours;
-        for (std::size_t i = 0; i + 3 < picture.rgba.size() && colours.size() < 64; i += 4 * 97) {
-            colours.insert(static_cast<std::uint32_t>(picture.rgba[i]) << 16 |
-                           static_cast<std::uint32_t>(picture.rgba[i + 1]) << 8 |
-                           picture.rgba[i + 2]);
-        }
-        EXPECT_GE(colours.size(), 8U) << name << " looks blank";
-        EXPECT_TRUE(renderer_->savePng(outputDir_ + "/" + name));
+    void TearDown() override {
+        FiveFixture::TearDown();
+        engine2d::Label::setDefaultLanguage("");
     }
+
+    void save(const std::string& name) { screens_.save(*driver_, name); }
 
     // Moves of a realistic game: the player's are the ones the strongest computer would play
     // in its place, worked out on a copy of the board.
@@ -57,8 +48,7 @@ protected:
         }
     }
 
-    engine2d::SdlOffscreenRenderer* renderer_ = nullptr;
-    std::string outputDir_;
+    Screens screens_;
 };
 
 TEST_F(FiveScreensTest, AGameAgainstTheComputerToAWinAndThePause) {

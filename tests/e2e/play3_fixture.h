@@ -1,65 +1,22 @@
 #pragma once
 
-// The noughts-and-crosses scene run headless in a test world: null renderer, virtual time, the
-// recording test host, the null audio engine, the real assets and a fresh writable folder.
-
-#include <gtest/gtest.h>
-#include <json/value.h>
+// The noughts-and-crosses scene in the play scenes' test world (see play_scene_fixture.h), with
+// the moves of this board: taps on its cells, a perfect player and the computer's answers.
 
 #include <array>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "engine2d/media/NullAudioEngine.h"
-#include "engine2d/scene/Director.h"
-#include "engine2d/scene/Label.h"
-#include "engine2d/scene/Scene.h"
-#include "engine2d/scene/Transition.h"
-#include "engine2d/testing/Driver.h"
-#include "gridora/app/app_manager.h"
 #include "gridora/engines/grd_engine.h"
-#include "gridora/host/host_calls.h"
-#include "gridora/play/game_data.h"
 #include "gridora/play/p3_omok_ai_thread.h"
 #include "gridora/play/play3_scene.h"
-#include "gridora/testing/recording_host.h"
-#include "gridora/testing/test_world.h"
-#include "gridora/util/json_text.h"
-#include "gridora/util/ztutils.h"
+#include "tests/e2e/play_scene_fixture.h"
 
 namespace gridora::e2e {
 
 enum class Outcome { Won, Drawn, Lost };
 
-class Play3Fixture : public ::testing::Test {
+class Play3Fixture : public PlaySceneFixture<Play3Scene> {
 protected:
     static constexpr int kMaxSteps = 200;
-
-    void SetUp() override {
-        world_ = std::make_unique<testing::TestWorld>(worldOptions());
-        driver_ = &world_->driver();
-        host_ = &world_->host();
-        audio_ = &world_->audio();
-        host_->script(host::methods::kGetLanguage, deviceLanguage());
-        host_->script(host::methods::kGetCountry, deviceCountry());
-        P3_OmokAiThread::setThinkDelayScale(0);
-        ASSERT_NE(AppManager::sharedAppManager(), nullptr);
-    }
-
-    void TearDown() override {
-        scene_ = nullptr;
-        world_.reset();
-        P3_OmokAiThread::setThinkDelayScale(1);
-    }
-
-    // The real assets on the null renderer, unless a test says otherwise.
-    virtual testing::TestWorld::Options worldOptions() {
-        return {.assetsRoot = GRIDORA_ASSETS_DIR, .searchPaths = {"gfx/game/small", "gfx/game/en"}};
-    }
-    // What the host reports as the device's language (it picks the text table) and country.
-    virtual std::string deviceLanguage() const { return "en_US"; }
-    virtual std::string deviceCountry() const { return "US"; }
 
     // Starts the scene in a mode, the local (or first) player holding the crosses.
     void start(int mode, uint32_t seed = 1) {
@@ -71,22 +28,6 @@ protected:
         // The manager seeds from the clock: the computer's play is fixed from here on.
         ztutils::srand(seed);
     }
-
-    Play3Scene* currentScene() const {
-        engine2d::Scene* running = driver_->director().getRunningScene();
-        if (auto* transition = dynamic_cast<engine2d::TransitionScene*>(running)) {
-            running = transition->getInScene();
-        }
-        for (const auto& child : running->getChildren()) {
-            if (auto* layer = dynamic_cast<Play3Scene*>(child.get())) {
-                return layer;
-            }
-        }
-        return nullptr;
-    }
-
-    P3_GameData& game() const { return *scene_->getGameData(); }
-    int32_t state() const { return game().state; }
 
     // Frames until the game is in play (the start effect lasts 1.8 s).
     void untilPlaying() {
@@ -105,18 +46,6 @@ protected:
         driver_->tap(point.x, point.y);
     }
 
-    // Frame by frame until `done` holds; false when it did not within `seconds`.
-    template <class Done>
-    bool stepUntil(Done done, float seconds = 20.0F) {
-        for (float t = 0; t < seconds; t += engine2d::testing::Driver::FRAME) {
-            if (done()) {
-                return true;
-            }
-            driver_->frame();
-        }
-        return done();
-    }
-
     // The computer's move: the worker has finished and the next poll has placed it.
     void computerMoves() {
         if (P3_OmokAiThread::getThinkDelayScale() <= 1) {
@@ -124,11 +53,6 @@ protected:
         }
         const int32_t turn = game().turn;
         stepUntil([&] { return game().turn != turn || state() != kStatePlaying; });
-    }
-
-    // The board takes touches again once the last stone's placing animation is over.
-    void untilBoardOpen() {
-        stepUntil([&] { return scene_->getBoard()->getTouchEnable() || state() != kStatePlaying; });
     }
 
     int stonesOnBoard() const {
@@ -225,60 +149,6 @@ protected:
             stepUntil([&] { return game().turn != turn || state() != kStatePlaying; });
         });
     }
-
-    // Host commands to the game service by their "command".
-    std::vector<Json::Value> commands(const std::string& name) const {
-        std::vector<Json::Value> found;
-        for (const Json::Value& command : host_->gameServiceCommands()) {
-            if (json::stringMember(command, "command") == name) {
-                found.push_back(command);
-            }
-        }
-        return found;
-    }
-
-    std::vector<std::string> toasts() const {
-        std::vector<std::string> texts;
-        for (const host::RecordedCall& call : host_->callsOf(host::methods::kMakeToast)) {
-            texts.push_back(std::get<std::string>(call.args.at(0)));
-        }
-        return texts;
-    }
-
-    int soundsPlayed(const std::string& file) const {
-        return audio_->count(engine2d::NullAudioEngine::Op::Play, "mfx/" + file);
-    }
-
-    // The node of that name on screen, else the first of that name.
-    engine2d::Node* named(const std::string& name) const {
-        engine2d::Node* shown = driver_->find([&name](const engine2d::Node& node) {
-            return node.getName() == name && engine2d::testing::Driver::isVisibleOnScreen(&node);
-        });
-        return shown != nullptr ? shown : driver_->findByName(name);
-    }
-    bool shows(const std::string& name) const {
-        const engine2d::Node* node = named(name);
-        return node != nullptr && engine2d::testing::Driver::isVisibleOnScreen(node);
-    }
-    std::string labelText(const std::string& name) const {
-        const auto* label = dynamic_cast<engine2d::Label*>(named(name));
-        return label != nullptr ? label->getString() : "<none>";
-    }
-
-    void tapPause() { driver_->tap(440, 650); }
-
-    void tapNode(const std::string& name) {
-        engine2d::Node* node = named(name);
-        ASSERT_NE(node, nullptr) << name;
-        const engine2d::Vec2 centre = node->convertToWorldSpaceAR(engine2d::Vec2());
-        driver_->tap(centre.x, centre.y);
-    }
-
-    std::unique_ptr<testing::TestWorld> world_;
-    engine2d::testing::Driver* driver_ = nullptr;
-    host::RecordingHost* host_ = nullptr;
-    engine2d::NullAudioEngine* audio_ = nullptr;
-    Play3Scene* scene_ = nullptr;
 
 private:
     static bool lineOf(const std::array<int, 9>& cells, int code) {

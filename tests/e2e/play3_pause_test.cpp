@@ -11,27 +11,7 @@
 namespace gridora::e2e {
 namespace {
 
-class Play3PauseTest : public Play3Fixture {
-protected:
-    AppManager& app() const { return *AppManager::sharedAppManager(); }
-
-    bool overlayShown() const {
-        return scene_->getPauseLayer()->getParent() == scene_ && shows("game/bar_continue.png");
-    }
-
-    PopLayer* popup() const {
-        return dynamic_cast<PopLayer*>(driver_->find([](const engine2d::Node& node) {
-            return dynamic_cast<const PopLayer*>(&node) != nullptr;
-        }));
-    }
-
-    // The text of a key as a popup shows it, "|" a line break.
-    std::string text(const char* key) const {
-        std::string shown = app().getstringDataStr(key);
-        ztutils::ReplaceString(shown, "|", "\n");
-        return shown;
-    }
-};
+class Play3PauseTest : public Play3Fixture {};
 
 TEST_F(Play3PauseTest, PauseHoldsTheGameAndContinueResumesIt) {
     start(0);
@@ -151,7 +131,7 @@ TEST_F(Play3PauseTest, RetryStartsANewRunWithTheFirstMoveTime) {
     tapPause();
     tapNode("game/bar_retry.png");
     ASSERT_NE(popup(), nullptr);
-    EXPECT_EQ(popup()->getMessageLabel()->getString(), text("gameretry"));
+    EXPECT_EQ(popup()->getMessageLabel()->getString(), shownText("gameretry"));
     tapNode("common/button_yes.png");
     driver_->advance(0.1F);
     EXPECT_FALSE(overlayShown());
@@ -174,7 +154,7 @@ TEST_F(Play3PauseTest, MenuFromTheOverlayAsksAndLeaves) {
     tapPause();
     tapNode("game/bar_menu.png");
     ASSERT_NE(popup(), nullptr);
-    EXPECT_EQ(popup()->getMessageLabel()->getString(), text("gamegiveup"));
+    EXPECT_EQ(popup()->getMessageLabel()->getString(), shownText("gamegiveup"));
     tapNode("common/button_no.png");
     driver_->advance(0.1F);
     EXPECT_EQ(popup(), nullptr);
@@ -221,7 +201,7 @@ TEST_F(Play3PauseTest, BackKeyAsksBeforeLeavingTheGame) {
     driver_->backKey();
     PopLayer* quit = popup();
     ASSERT_NE(quit, nullptr);
-    EXPECT_EQ(quit->getMessageLabel()->getString(), text("gamegiveup"));
+    EXPECT_EQ(quit->getMessageLabel()->getString(), shownText("gamegiveup"));
     EXPECT_EQ(soundsPlayed("pop_warn.wav"), 1);
     EXPECT_EQ(host_->callsOf(host::methods::kHideAd).size(), 1U);
     EXPECT_EQ(host_->callsOf(host::methods::kShowMidAd).size(), 1U);
