@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "apps/desktop/web_opener.h"
+
 namespace gridora::desktop {
 
 const char* const kUsage =
@@ -12,9 +14,11 @@ const char* const kUsage =
     "  --language CODE      device language (default: from LC_ALL, LC_MESSAGES or LANG)\n"
     "  --country CODE       device country (default: from the same locale)\n"
     "  --software           draw with the software renderer\n"
-    "  --two-players        two players on this device instead of against the computer\n"
     "  --assets DIR         the game's assets folder\n"
     "  --writable DIR       where settings and the save file live\n"
+    "  --social-page URL    the maker's social-network page (the title's social button)\n"
+    "  --store-page URL     the maker's page in the store (the more-games buttons)\n"
+    "  --video-page URL     the maker's video channel (the title's video button)\n"
     "  --tap T:X,Y          tap the design point X,Y (480 x 800, origin bottom left) at T s\n"
     "  --back T             press the back key at T s\n"
     "  --background T       send the game to the background at T s\n"
@@ -87,6 +91,15 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         options.assetsFolder = value;
     } else if (flag == "--writable") {
         options.writableFolder = value;
+    } else if (flag == "--social-page") {
+        options.socialPage = value;
+        return isWebAddress(value);
+    } else if (flag == "--store-page") {
+        options.storePage = value;
+        return isWebAddress(value);
+    } else if (flag == "--video-page") {
+        options.videoPage = value;
+        return isWebAddress(value);
     } else if (flag == "--screenshot") {
         options.screenshotFolder = value;
     } else if (flag == "--tap") {
@@ -114,9 +127,9 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
 
 bool takesValue(std::string_view flag) {
     constexpr std::string_view kFlags[] = {
-        "--language", "--country", "--assets",     "--writable",   "--screenshot",
-        "--tap",      "--back",    "--background", "--foreground", "--quit-after",
-        "--seconds",  "--at",      "--ready-fd"};
+        "--language",   "--country",    "--assets", "--writable", "--social-page", "--store-page",
+        "--video-page", "--screenshot", "--tap",    "--back",     "--background",  "--foreground",
+        "--quit-after", "--seconds",    "--at",     "--ready-fd"};
     return std::ranges::find(kFlags, flag) != std::end(kFlags);
 }
 
@@ -125,8 +138,8 @@ bool takesValue(std::string_view flag) {
 std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& options) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
-        if (flag == "--software" || flag == "--two-players") {
-            (flag == "--software" ? options.softwareRenderer : options.twoPlayers) = true;
+        if (flag == "--software") {
+            options.softwareRenderer = true;
             continue;
         }
         if (!takesValue(flag)) {

@@ -9,25 +9,45 @@ using Kind = ScriptedInput::Kind;
 
 TEST(DesktopOptions, ReadsEveryFlagAndSortsTheScriptByTime) {
     DesktopOptions o;
-    ASSERT_EQ(parseOptions({"--language",   "ko_KR",
-                            "--country",    "KR",
-                            "--software",   "--two-players",
-                            "--tap",        "2.5:240,400.5",
-                            "--back",       "1",
-                            "--background", "3",
-                            "--foreground", "4",
-                            "--screenshot", "out",
-                            "--seconds",    "6",
-                            "--at",         "0.5,2",
-                            "--ready-fd",   "7",
-                            "--writable",   "/tmp/w",
-                            "--assets",     "a/"},
+    ASSERT_EQ(parseOptions({"--language",
+                            "ko_KR",
+                            "--country",
+                            "KR",
+                            "--software",
+                            "--social-page",
+                            "https://s.example/z",
+                            "--store-page",
+                            "https://store.example/z",
+                            "--video-page",
+                            "http://video.example/z",
+                            "--tap",
+                            "2.5:240,400.5",
+                            "--back",
+                            "1",
+                            "--background",
+                            "3",
+                            "--foreground",
+                            "4",
+                            "--screenshot",
+                            "out",
+                            "--seconds",
+                            "6",
+                            "--at",
+                            "0.5,2",
+                            "--ready-fd",
+                            "7",
+                            "--writable",
+                            "/tmp/w",
+                            "--assets",
+                            "a/"},
                            o),
               "");
     EXPECT_EQ(o.language, "ko_KR");
     EXPECT_EQ(o.country, "KR");
     EXPECT_TRUE(o.softwareRenderer);
-    EXPECT_TRUE(o.twoPlayers);
+    EXPECT_EQ(o.socialPage, "https://s.example/z");
+    EXPECT_EQ(o.storePage, "https://store.example/z");
+    EXPECT_EQ(o.videoPage, "http://video.example/z");
     EXPECT_EQ(o.screenshotFolder, "out");
     EXPECT_EQ(o.seconds, 6);
     EXPECT_EQ(o.shotTimes, (std::vector<float>{0.5f, 2}));
@@ -51,6 +71,10 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
     };
     const Case cases[] = {
         {{"--fullscreen"}, "unknown option --fullscreen"},
+        // The title chooses the players now.
+        {{"--two-players"}, "unknown option --two-players"},
+        {{"--video-page", "file:///etc/passwd"}, "bad value for --video-page: file:///etc/passwd"},
+        {{"--social-page", "-x"}, "bad value for --social-page: -x"},
         {{"--tap"}, "missing value after --tap"},
         {{"--tap", "1:2"}, "bad value for --tap: 1:2"},
         {{"--tap", "-1:2,3"}, "bad value for --tap: -1:2,3"},
