@@ -118,7 +118,7 @@ std::vector<std::string> oneGameScript() {
     for (int k = 0; k < 32; ++k) {
         const auto& [row, column] = kOrder[k % 9];
         args.emplace_back("--tap");
-        args.push_back(std::to_string(2.6 + 0.25 * k) + ":" + std::to_string(kXs[column]) + "," +
+        args.push_back(std::to_string(3.0 + 0.25 * k) + ":" + std::to_string(kXs[column]) + "," +
                        std::to_string(kYs[row]));
     }
     args.insert(args.end(), {"--quit-after", std::to_string(kGameSeconds)});

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "apps/desktop/desktop_host.h"
+#include "apps/desktop/keyboard_play.h"
 #include "apps/desktop/script_player.h"
 #include "apps/desktop/toast_overlay.h"
 #include "apps/desktop/web_opener.h"
@@ -167,15 +168,22 @@ private:
             code, 0, engine2d::Vec2(static_cast<float>(x), static_cast<float>(y)));
     }
 
-    static void handleKey(const SDL_KeyboardEvent& key) {
+    void handleKey(const SDL_KeyboardEvent& key) {
         const SDL_Keycode code = key.keysym.sym;
         if (key.repeat == 0 &&
             (code == SDLK_ESCAPE || code == SDLK_BACKSPACE || code == SDLK_AC_BACK)) {
             Director::getInstance()->handleKey(engine2d::KeyCode::BACK, key.state == SDL_PRESSED);
+        } else if (const std::optional<PlayKey> playKey = playKeyOf(code)) {
+            if (key.state == SDL_PRESSED) {
+                keyboard_.keyDown(*playKey, key.repeat != 0);
+            } else {
+                keyboard_.keyUp(*playKey);
+            }
         }
     }
 
     GameApplication& app_;
+    KeyboardPlay keyboard_;
     bool fingerDown_ = false;
     bool background_ = false;
 };

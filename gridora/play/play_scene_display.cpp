@@ -246,14 +246,14 @@ PlayScene::RecordLabels PlayScene::buildRecordPanel(float x) {
         Sprite* picture = kit::picture(caption);
         picture->setPosition(captionX, y);
         panel->addChild(picture);
-        Label* count = systemLabel("0", 22, "");
+        Label* count = systemLabel("0", 20, "");
         count->setAnchorPoint(Vec2(0, 0.5F));
         count->setPosition(captionX + picture->getContentSize().width / 2 + 6, y);
         panel->addChild(count);
         return count;
     };
-    labels.win = add("game/ui_win.png", size.width * 0.2F);
-    labels.lose = add("game/ui_lose.png", size.width * 0.62F);
+    labels.win = add("game/ui_win.png", size.width * 0.18F);
+    labels.lose = add("game/ui_lose.png", size.width * 0.66F);
     return labels;
 }
 

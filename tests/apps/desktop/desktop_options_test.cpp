@@ -71,8 +71,11 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
     };
     const Case cases[] = {
         {{"--fullscreen"}, "unknown option --fullscreen"},
-        // The title chooses the players now.
+        // The title chooses the board, the players, the level and the mark now.
         {{"--two-players"}, "unknown option --two-players"},
+        {{"--five"}, "unknown option --five"},
+        {{"--level", "3"}, "unknown option --level"},
+        {{"--mark", "o"}, "unknown option --mark"},
         {{"--video-page", "file:///etc/passwd"}, "bad value for --video-page: file:///etc/passwd"},
         {{"--social-page", "-x"}, "bad value for --social-page: -x"},
         {{"--tap"}, "missing value after --tap"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -186,8 +187,48 @@ TEST(PlayFlowTest, ResultValues) {
     EXPECT_EQ(kResultVersusDraw, 1);
     EXPECT_EQ(kResultSecondWon, 2);
     EXPECT_EQ(kResultSingleWon, 3);
+    EXPECT_EQ(kResultOnlineWon, 4);
     EXPECT_EQ(kResultDraw, 5);
     EXPECT_EQ(kResultLost, 6);
+}
+
+TEST(PlayFlowTest, AnOnlineGameWaitsAtStateZeroForTheHandshake) {
+    for (const PlayMode mode : {PlayMode::Single, PlayMode::TwoPlayer, PlayMode::Online}) {
+        GameData game(mode);
+        game.state = kStateNew;
+        EXPECT_EQ(stateStep(game),
+                  mode == PlayMode::Online ? StateStep::AwaitHandshake : StateStep::ToStartDue);
+        game.state = kStateHandshakeDone;
+        EXPECT_EQ(stateStep(game), StateStep::ToStartDue);
+        game.state = kStateResultSingle;
+        EXPECT_EQ(stateStep(game), StateStep::ResultSingle);
+    }
+}
+
+// Levels enter from the save file or a cloud copy: anything outside 0 to 8 is level 1.
+TEST(PlayFlowTest, SingleWinPointsByLevelAndMark) {
+    const int32_t table[] = {100, 200, 300, 500, 1000, 2000, 3000, 5000, 10000};
+    for (int32_t level = 0; level < 9; ++level) {
+        EXPECT_EQ(levelInPlay(level), level);
+        EXPECT_EQ(singleWinPoints(level, kStoneFirst), table[level]) << level;
+        EXPECT_EQ(singleWinPoints(level, kStoneSecond), 2 * table[level]) << level;
+    }
+    for (const int32_t level :
+         {-1, 9, 10, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+        EXPECT_EQ(levelInPlay(level), 1) << level;
+        EXPECT_EQ(singleWinPoints(level, kStoneFirst), 200) << level;
+    }
+}
+
+TEST(PlayFlowTest, TotalsSaturateInsteadOfWrapping) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    EXPECT_EQ(addSaturated(1000, 20000), 21000);
+    EXPECT_EQ(addSaturated(kMax - 5, 5), kMax);
+    EXPECT_EQ(addSaturated(kMax - 5, 6), kMax);
+    EXPECT_EQ(addSaturated(kMax, kMax), kMax);
+    EXPECT_EQ(addSaturated(kMin, -1), kMin) << "a damaged negative total does not wrap either";
+    EXPECT_EQ(addSaturated(-50, 100), 50);
 }
 
 }  // namespace
