@@ -80,8 +80,10 @@ int32_t StageScene::clearedLevel(int32_t stored) {
 }
 
 Vec2 StageScene::panelPosition(int level) {
-    return {103.0F + 138.0F * static_cast<float>(level % 3),
-            577.0F - 112.0F * static_cast<float>(level / 3)};
+    const int row = level / 3;
+    const int column = level % 3;
+    return {103.0F + 138.0F * static_cast<float>(column),
+            577.0F - 112.0F * static_cast<float>(row)};
 }
 
 bool StageScene::init() {

@@ -22,7 +22,6 @@
 
 namespace gridora {
 
-using engine2d::Node;
 using engine2d::Touch;
 
 namespace {
@@ -535,11 +534,11 @@ bool TitleScene::onClick_Gdpr(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLIC
 
 void TitleScene::showGdprReview() {
     GdprPopLayer* popup = GdprPopLayer::create();
-    Node* board = popup->getBoard();
-    Node* title = kit::picture("gdpr/title_gdpr.webp");
+    engine2d::Node* board = popup->getBoard();
+    engine2d::Node* title = kit::picture("gdpr/title_gdpr.webp");
     title->setPosition(215, 412);
     board->addChild(title);
-    Node* content = kit::picture("gdpr/content_gdpr.webp");
+    engine2d::Node* content = kit::picture("gdpr/content_gdpr.webp");
     content->setPosition(225, 280);
     board->addChild(content);
     popup->addExtraBtn("gdpr/learnmore.webp", 380, 185, this, &TitleScene::onClick_GdprDetail)
@@ -554,11 +553,11 @@ void TitleScene::showGdprReview() {
 void TitleScene::onClick_DisAgree() {
     closeOptions();
     GdprPopLayer* popup = GdprPopLayer::create();
-    Node* board = popup->getBoard();
-    Node* title = kit::picture("gdpr/title_notice.webp");
+    engine2d::Node* board = popup->getBoard();
+    engine2d::Node* title = kit::picture("gdpr/title_notice.webp");
     title->setPosition(225, 412);
     board->addChild(title);
-    Node* content = kit::picture("gdpr/content_notice.webp");
+    engine2d::Node* content = kit::picture("gdpr/content_notice.webp");
     content->setPosition(225, 280);
     board->addChild(content);
     popup->addExtraBtn("gdpr/learnmore.webp", 380, 185, this, &TitleScene::onClick_GdprDetail)

@@ -60,6 +60,7 @@ protected:
     // Which of the nine level panels take touches.
     std::vector<bool> openLevels() const {
         std::vector<bool> open;
+        open.reserve(StageScene::kLevels);
         for (int level = 0; level < StageScene::kLevels; ++level) {
             open.push_back(stage()->getPanel(level)->isEnabled());
         }
@@ -197,9 +198,11 @@ TEST_P(TitleClearedLevelTest, TheStageTakesTheSavedLevelWithinItsNine) {
     driver_->frame();
     EXPECT_EQ(openLevels(), firstOpen(c.openLevels));
     EXPECT_EQ(stage()->getSelectedLevel(), c.chosen);
+    const int row = c.chosen / 3;
+    const int column = c.chosen % 3;
     EXPECT_EQ(stage()->getMarker()->getPosition(),
-              engine2d::Vec2(103.0F + 138.0F * static_cast<float>(c.chosen % 3),
-                             579.0F - 112.0F * static_cast<float>(c.chosen / 3)));
+              engine2d::Vec2(103.0F + 138.0F * static_cast<float>(column),
+                             579.0F - 112.0F * static_cast<float>(row)));
     tap({240, 53});
     afterFade();
     scene_ = currentScene();

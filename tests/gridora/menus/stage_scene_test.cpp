@@ -48,9 +48,10 @@ TEST_F(StageSceneTest, PanelsLabelsLocksAndTheMarkerStandWhereTheyBelong) {
     for (int level = 0; level < StageScene::kLevels; ++level) {
         const TouchSprite* panel = stage_->getPanel(level);
         EXPECT_EQ(panel->getTag(), level);
-        EXPECT_EQ(panel->getPosition(),
-                  engine2d::Vec2(103.0F + 138.0F * static_cast<float>(level % 3),
-                                 577.0F - 112.0F * static_cast<float>(level / 3)));
+        const int row = level / 3;
+        const int column = level % 3;
+        EXPECT_EQ(panel->getPosition(), engine2d::Vec2(103.0F + 138.0F * static_cast<float>(column),
+                                                       577.0F - 112.0F * static_cast<float>(row)));
         bool locked = false;
         std::string caption;
         for (const auto& child : panel->getChildren()) {
