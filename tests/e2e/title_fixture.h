@@ -46,10 +46,16 @@ protected:
         FiveFixture::TearDown();
     }
 
-    void openTitle() {
-        driver_->runWithScene(TitleScene::scene());
+    // Puts a scene on screen at once, in place of the running one if there is one.
+    void show(engine2d::Scene* scene) {
+        if (driver_->director().getRunningScene() == nullptr) {
+            driver_->runWithScene(scene);
+        } else {
+            driver_->director().replaceScene(scene);
+        }
         driver_->frame();
     }
+    void openTitle() { show(TitleScene::scene()); }
 
     TitleScene* title() const { return runningLayer<TitleScene>(*driver_); }
     StageScene* stage() const { return runningLayer<StageScene>(*driver_); }

@@ -194,8 +194,7 @@ TEST_P(TitleClearedLevelTest, TheStageTakesTheSavedLevelWithinItsNine) {
     AppManager::restartSharedAppManager();
     ASSERT_EQ(app().getSaveData().getSingleClearLv(), c.stored);
 
-    driver_->runWithScene(StageScene::scene());
-    driver_->frame();
+    show(StageScene::scene());
     EXPECT_EQ(openLevels(), firstOpen(c.openLevels));
     EXPECT_EQ(stage()->getSelectedLevel(), c.chosen);
     const int row = c.chosen / 3;
@@ -293,8 +292,7 @@ TEST_F(TitleFlowTest, TheSoundToggleClicksOnlyOnTheWayOn) {
     EXPECT_FALSE(titleState().optionOpen);
     EXPECT_EQ(soundsPlayed("btn_click.wav"), 2) << "sound is off";
     // The next title shows the stored setting.
-    driver_->runWithScene(TitleScene::scene());
-    driver_->frame();
+    show(TitleScene::scene());
     tap(kOptions);
     EXPECT_TRUE(shows("title/bar_soundoff.png"));
 }
@@ -493,8 +491,7 @@ TEST_F(TitleFlowTest, AnOpenMatchRequestIsLeftWhenTheTitleGoes) {
     afterFade();
     EXPECT_TRUE(commands("leavematch").empty()) << "no request, nothing to leave";
 
-    driver_->runWithScene(TitleScene::scene());
-    driver_->frame();
+    show(TitleScene::scene());
     tap(kOnline);
     tapNode("title/ch_play_btn.png");
     EXPECT_TRUE(title()->isMatchRequestOpen());
@@ -507,13 +504,11 @@ TEST_F(TitleFlowTest, AnOpenMatchRequestIsLeftWhenTheTitleGoes) {
     EXPECT_NE(stage(), nullptr);
 
     // The online start answers the request: nothing to leave then.
-    driver_->runWithScene(TitleScene::scene());
-    driver_->frame();
+    show(TitleScene::scene());
     tap(kOnline);
     tapNode("title/ch_play_btn.png");
     title()->matchRequestAnswered();
-    driver_->runWithScene(StageScene::scene());
-    driver_->frame();
+    show(StageScene::scene());
     EXPECT_EQ(commands("leavematch").size(), 1U);
 }
 
@@ -552,8 +547,7 @@ TEST_F(TitleFlowTest, SignedOutTheOnlineButtonsAskToSignIn) {
 
 // The game service's invitation, away from the title, brings a new title that accepts it.
 TEST_F(TitleFlowTest, AnInvitationOnTheStageSlidesInATitleThatAcceptsIt) {
-    driver_->runWithScene(StageScene::scene());
-    driver_->frame();
+    show(StageScene::scene());
     host::nativeZtPlayGameMessageEnd(R"({"command": "googleinviteed"})");
     driver_->advance(0.05F);
     EXPECT_TRUE(dynamic_cast<engine2d::TransitionSlideInR*>(
@@ -570,7 +564,7 @@ TEST_F(TitleFlowTest, AnInvitationOnTheStageSlidesInATitleThatAcceptsIt) {
     EXPECT_EQ(commands("googleinviteedok").size(), 2U);
     EXPECT_FALSE(app().invitationPending);
 
-    driver_->runWithScene(engine2d::Scene::create());
+    show(engine2d::Scene::create());
     app().inConsentScene = true;
     host::nativeZtPlayGameMessageEnd(R"({"command": "googleinviteed", "ret_code": "2"})");
     driver_->advance(0.7F);

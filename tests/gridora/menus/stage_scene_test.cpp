@@ -16,8 +16,7 @@ class StageSceneTest : public TitleWorld {
 protected:
     void openStage(int32_t cleared) {
         app().getSaveData().setSingleClearLv(cleared);
-        driver().runWithScene(StageScene::scene());
-        driver().frame();
+        show(StageScene::scene());
         stage_ = dynamic_cast<StageScene*>(app().getMainLayer());
         ASSERT_NE(stage_, nullptr);
     }

@@ -232,10 +232,12 @@ INSTANTIATE_TEST_SUITE_P(EveryHandler, TitleGateTest, ::testing::ValuesIn(kGates
 // Signed out, the buttons that need the game service ask to sign in instead.
 TEST_F(TitleWorld, SignedOutTheOnlineButtonsShowTheSignInPopup) {
     openTitle();
-    for (ClickHandler<TitleScene> handler :
-         {&TitleScene::onClick_MultiPlayer, &TitleScene::onClick_MultiPlayer33,
-          &TitleScene::onClick_GameLeader, &TitleScene::onClick_GameAchiv}) {
-        ASSERT_TRUE((title_->*handler)(nullptr, nullptr, CLICK_EVENT_ENDED, 0, true));
+    const ClickHandler<TitleScene> handlers[] = {
+        &TitleScene::onClick_MultiPlayer, &TitleScene::onClick_MultiPlayer33,
+        &TitleScene::onClick_GameLeader, &TitleScene::onClick_GameAchiv};
+    TitleScene* title = title_;
+    for (const ClickHandler<TitleScene> handler : handlers) {
+        EXPECT_TRUE((title->*handler)(nullptr, nullptr, CLICK_EVENT_ENDED, 0, true));
         EXPECT_TRUE(title_->isUpLayerExistAndModal());
         EXPECT_FALSE(title_->state().tipOpen);
         EXPECT_FALSE(title_->isTouchEnabled());
@@ -274,8 +276,7 @@ TEST_F(TitleWorld, BuildingRegistersTheTitleAndSetsThePromotionValues) {
     EXPECT_GE(calls(m::kHideMidAd), 1U);
 
     const ZtPlayGameListener* listener = title_;
-    driver().runWithScene(engine2d::Scene::create());
-    driver().frame();
+    show(engine2d::Scene::create());
     EXPECT_FALSE(app().titleActive);
     const std::vector<ZtPlayGameListener*>& listeners = app().getZtPlayGameListener();
     EXPECT_EQ(std::count(listeners.begin(), listeners.end(), listener), 0);

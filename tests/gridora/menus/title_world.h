@@ -37,9 +37,18 @@ public:
 
     void TearDown() override { world_.reset(); }
 
-    void openTitle() {
-        driver().runWithScene(TitleScene::scene());
+    // Puts a scene on screen at once, in place of the running one if there is one.
+    void show(engine2d::Scene* scene) {
+        if (driver().director().getRunningScene() == nullptr) {
+            driver().runWithScene(scene);
+        } else {
+            driver().director().replaceScene(scene);
+        }
         driver().frame();
+    }
+
+    void openTitle() {
+        show(TitleScene::scene());
         title_ = dynamic_cast<TitleScene*>(app().getMainLayer());
         ASSERT_NE(title_, nullptr);
     }
