@@ -57,6 +57,7 @@ public:
     engine2d::Sprite* getMarker() const { return m_marker; }
 
     void onEnter() override;
+    void onEnterTransitionDidFinish() override;
 
 protected:
     StageScene();

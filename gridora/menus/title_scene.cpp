@@ -445,6 +445,7 @@ void TitleScene::onEnterTransitionDidFinish() {
     ZtLayer::onEnterTransitionDidFinish();
     setActive(true);
     checkPopUpProcess();
+    kit::forgetPicturesOfTheSceneBefore(*this);
 }
 
 void TitleScene::onExitTransitionDidStart() {

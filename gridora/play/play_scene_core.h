@@ -117,6 +117,7 @@ public:
     void onPause() override;
     void onResume() override;
     void onEnter() override;
+    void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
     void onInvited() override;
 

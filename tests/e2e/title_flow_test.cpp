@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine2d/media/Texture.h"
 #include "engine2d/scene/Scene.h"
 #include "gridora/app/save_data.h"
 #include "gridora/host/native_entry.h"
@@ -95,6 +96,11 @@ TEST_F(TitleFlowTest, NoughtsAndCrossesFromTheTitleAndBackByTheMenu) {
     EXPECT_TRUE(tracked("MAIN_GAME_SINGLE"));
     const std::vector<ZtPlayGameListener*>& listeners = app().getZtPlayGameListener();
     EXPECT_EQ(std::count(listeners.begin(), listeners.end(), first), 0) << "the title left";
+
+    // The title's pictures are not kept decoded while the game runs.
+    EXPECT_EQ(engine2d::TextureCache::getInstance()->getTextureForKey("title/bg.png"), nullptr);
+    EXPECT_NE(engine2d::TextureCache::getInstance()->getTextureForKey("game/top_panel.png"),
+              nullptr);
 
     driver_->advance(2.0F);  // the start effect
     tapPause();
