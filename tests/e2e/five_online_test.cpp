@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "gridora/play/play_flow.h"
 #include "tests/e2e/five_fixture.h"
 
 namespace gridora::e2e {
@@ -131,6 +132,28 @@ TEST_F(FiveOnlineTest, NoMarkersWithoutTheRule) {
     EXPECT_TRUE(markerCells().empty());
     place(7, 7);
     EXPECT_EQ(O_get_point(7, 7), kStoneFirst) << "free play allows the double three";
+}
+
+// The match's results are the online issue's to count; the screens for their values are here.
+TEST_F(FiveOnlineTest, ResultScreensOfAMatch) {
+    startMatch(0);
+    driver_->advance(0.1F);  // the waiting for the handshake has begun
+    struct Case {
+        int value;
+        int sign;
+    };
+    for (const Case c : {Case{play_flow::kResultOnlineWon, 0}, Case{play_flow::kResultDraw, 2},
+                         Case{play_flow::kResultLost, 1}}) {
+        scene_->showEffectLayer(3, c.value);
+        driver_->frame();
+        EXPECT_EQ(tile("sign"), c.sign) << c.value;
+        EXPECT_TRUE(shows("sign")) << c.value;
+        EXPECT_FALSE(shows("banner")) << c.value;
+        EXPECT_FALSE(shows("game/share.png")) << c.value;
+        EXPECT_FALSE(shows("game/result_panel.png")) << c.value;
+        EXPECT_TRUE(shows("game/bar_retry.png")) << c.value;
+        EXPECT_TRUE(shows("game/bar_menu.png")) << c.value;
+    }
 }
 
 TEST_F(FiveOnlineTest, APauseOfFifteenSecondsLeavesTheMatch) {
