@@ -23,8 +23,6 @@ using engine2d::Vec2;
 
 namespace {
 
-constexpr float kPanelOpenX = 131;
-constexpr float kPanelClosedX = 480;
 constexpr float kPanelY = 60;
 constexpr float kPanelSlideSeconds = 0.25F;
 constexpr float kPanelSettleSeconds = 0.01F;

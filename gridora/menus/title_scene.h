@@ -199,6 +199,10 @@ protected:
     void onKeyReleased(engine2d::KeyCode key, engine2d::Event* event) override;
 
 private:
+    // The side panel's place, open and closed (out of sight to the right), by its left edge.
+    static constexpr float kPanelOpenX = 131;
+    static constexpr float kPanelClosedX = 480;
+
     // A handler's opening: its flags, then the layer's touch input and the touch's place.
     template <class Act>
     bool onRelease(unsigned set, unsigned clear, tagCLICK_EVENT_ID event, bool inside, Act act);

@@ -34,7 +34,6 @@ constexpr float kSwipeFollow = 0.3F;
 constexpr float kSwipeDeadZone = 21;
 constexpr float kSwipeCloseDistance = 70;
 constexpr int64_t kSwipeMaxMs = 499;
-constexpr float kPanelOpenX = 131;
 // The sign-in and quit popups stand below the medium advertisement.
 constexpr engine2d::Vec2 kLowPopupCentre(240, 200);
 constexpr float kQuitWidening = 50;
