@@ -106,19 +106,19 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Taps through the nine cells, a few a second, from the end of the start effect on: every tap
-// on a free cell while the board is open is a move, so games run to their end one after the
-// other. Cell centres in design points, row 0 at the bottom.
+// Noughts and crosses from the title, then taps through the nine cells, a few a second, from
+// the end of the start effect on: every tap on a free cell while the board is open is a move, so
+// games run to their end one after the other. Cell centres in design points, row 0 at the bottom.
 std::vector<std::string> oneGameScript() {
     constexpr float kXs[] = {85, 240, 395};
     constexpr float kYs[] = {207, 362, 517};
     constexpr int kOrder[][2] = {{1, 1}, {0, 0}, {2, 2}, {0, 2}, {2, 0},
                                  {0, 1}, {1, 0}, {1, 2}, {2, 1}};
-    std::vector<std::string> args;
+    std::vector<std::string> args{"--tap", "0.5:160,556"};
     for (int k = 0; k < 32; ++k) {
         const auto& [row, column] = kOrder[k % 9];
         args.emplace_back("--tap");
-        args.push_back(std::to_string(2.0 + 0.25 * k) + ":" + std::to_string(kXs[column]) + "," +
+        args.push_back(std::to_string(3.0 + 0.25 * k) + ":" + std::to_string(kXs[column]) + "," +
                        std::to_string(kYs[row]));
     }
     args.insert(args.end(), {"--quit-after", std::to_string(kGameSeconds)});

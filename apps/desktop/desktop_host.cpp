@@ -37,6 +37,12 @@ std::string answerWithoutGameService(const std::string& commandText) {
     return json::styled(answer);
 }
 
+bool isSignIn(const std::string& commandText) {
+    Json::Value command;
+    return json::parse(commandText, command) &&
+           json::stringMember(command, "command") == "googlelogin";
+}
+
 }  // namespace
 
 DesktopHost::DesktopHost(DesktopServices services) : services_(std::move(services)) {
@@ -95,12 +101,17 @@ void DesktopHost::registerPages() {
     add(m::kGoUpdate, storePage);
     add(m::kGoMarketApp, storePage);
     add(m::kCrossGoMarketApp, storePage);
-    auto makerPage = [this](std::span<const HostArg>) -> HostResult {
-        services_.toast("The maker's pages open on the phone.", ToastLength::Short);
-        return std::monostate{};
+    auto makerPage = [this](const std::string DesktopServices::*page) {
+        return [this, page](std::span<const HostArg>) -> HostResult {
+            const std::string& url = services_.*page;
+            if (isWebAddress(url) && services_.openWebAddress) {
+                services_.openWebAddress(url);
+            }
+            return std::monostate{};
+        };
     };
-    add(m::kGoGoogleZentor, makerPage);
-    add(m::kGoZentorYouTube, makerPage);
+    add(m::kGoGoogleZentor, makerPage(&DesktopServices::storePage));
+    add(m::kGoZentorYouTube, makerPage(&DesktopServices::videoPage));
 
     add(m::kGoShare, [this](std::span<const HostArg>) -> HostResult {
         if (services_.copyToClipboard && services_.copyToClipboard(std::string(kShareText))) {
@@ -123,8 +134,12 @@ void DesktopHost::registerMessages() {
 }
 
 void DesktopHost::registerGameService() {
-    add(m::kZtPlayGameMessage, [](std::span<const HostArg> args) -> HostResult {
-        return answerWithoutGameService(textArg(args, 0));
+    add(m::kZtPlayGameMessage, [this](std::span<const HostArg> args) -> HostResult {
+        const std::string& command = textArg(args, 0);
+        if (isSignIn(command)) {
+            services_.toast(std::string(kNoSignInToast), ToastLength::Short);
+        }
+        return answerWithoutGameService(command);
     });
 }
 

@@ -8,8 +8,9 @@
 
 // The desktop's side of the host contract: every method the library may look up, registered in
 // a method table. What a desktop has no equivalent for does the nearest honest thing:
-// advertisements and analytics do nothing, store pages say in a toast that they open on the
-// phone, and the game-service entry answers as a host without a game service.
+// advertisements and analytics do nothing, store pages of a game say in a toast that they open on
+// the phone, the maker's pages open in the browser, and the game-service entry answers as a host
+// without a game service.
 namespace gridora::desktop {
 
 enum class ToastLength { Short, Long };
@@ -22,12 +23,17 @@ struct DesktopServices {
     // Hands a checked web address to the desktop's opener.
     std::function<bool(const std::string& url)> openWebAddress;
     std::function<bool()> networkAvailable;
+    // The maker's page in the store and its video channel.
+    std::string storePage;
+    std::string videoPage;
 };
 
 // What "goshare" puts on the clipboard, and the toast that tells the player so.
 inline constexpr std::string_view kShareText =
     "Play Gridora with me: noughts and crosses and five in a row.";
 inline constexpr std::string_view kShareToast = "Share text copied to the clipboard.";
+// What a sign-in attempt tells the player while the desktop has no game service.
+inline constexpr std::string_view kNoSignInToast = "Sign-in is not available on this computer.";
 
 class DesktopHost : public host::MethodTable {
 public:

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "apps/desktop/web_opener.h"
+
 namespace gridora::desktop {
 
 const char* const kUsage =
@@ -12,14 +14,11 @@ const char* const kUsage =
     "  --language CODE      device language (default: from LC_ALL, LC_MESSAGES or LANG)\n"
     "  --country CODE       device country (default: from the same locale)\n"
     "  --software           draw with the software renderer\n"
-    "  --two-players        two players on this device instead of against the computer\n"
-    "  --five               five in a row (15 x 15) instead of noughts and crosses\n"
-    "  --level N            five in a row: the computer's level, 0 to 8 (shown as Lv.1 to Lv.9;\n"
-    "                       default 0)\n"
-    "  --mark x|o           five in a row: your mark against the computer (default x, which\n"
-    "                       moves first)\n"
     "  --assets DIR         the game's assets folder\n"
     "  --writable DIR       where settings and the save file live\n"
+    "  --social-page URL    the maker's social-network page (the title's social button)\n"
+    "  --store-page URL     the maker's page in the store (the more-games buttons)\n"
+    "  --video-page URL     the maker's video channel (the title's video button)\n"
     "  --tap T:X,Y          tap the design point X,Y (480 x 800, origin bottom left) at T s\n"
     "  --back T             press the back key at T s\n"
     "  --background T       send the game to the background at T s\n"
@@ -69,39 +68,6 @@ bool parseTimes(std::string_view text, std::vector<float>& times) {
     }
 }
 
-bool parseLevel(std::string_view text, std::optional<int32_t>& level) {
-    int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > 8) {
-        return false;
-    }
-    level = value;
-    return true;
-}
-
-bool parseMark(std::string_view text, std::optional<char>& mark) {
-    if (text != "x" && text != "o") {
-        return false;
-    }
-    mark = text[0];
-    return true;
-}
-
-// What only five in a row against the computer takes.
-std::string checkFiveOptions(const DesktopOptions& options) {
-    if (!options.level && !options.mark) {
-        return {};
-    }
-    if (!options.five) {
-        return "--level and --mark need --five";
-    }
-    if (options.twoPlayers) {
-        return "--level and --mark are for games against the computer, not --two-players";
-    }
-    return {};
-}
-
 bool parseFd(std::string_view text, int& fd) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, fd);
@@ -125,6 +91,15 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         options.assetsFolder = value;
     } else if (flag == "--writable") {
         options.writableFolder = value;
+    } else if (flag == "--social-page") {
+        options.socialPage = value;
+        return isWebAddress(value);
+    } else if (flag == "--store-page") {
+        options.storePage = value;
+        return isWebAddress(value);
+    } else if (flag == "--video-page") {
+        options.videoPage = value;
+        return isWebAddress(value);
     } else if (flag == "--screenshot") {
         options.screenshotFolder = value;
     } else if (flag == "--tap") {
@@ -144,10 +119,6 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         return parseTimes(value, options.shotTimes);
     } else if (flag == "--ready-fd") {
         return parseFd(value, options.readyFd);
-    } else if (flag == "--level") {
-        return parseLevel(value, options.level);
-    } else if (flag == "--mark") {
-        return parseMark(value, options.mark);
     } else {
         return false;
     }
@@ -156,9 +127,9 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
 
 bool takesValue(std::string_view flag) {
     constexpr std::string_view kFlags[] = {
-        "--language", "--country", "--assets",     "--writable",   "--screenshot",
-        "--tap",      "--back",    "--background", "--foreground", "--quit-after",
-        "--seconds",  "--at",      "--ready-fd",   "--level",      "--mark"};
+        "--language",   "--country",    "--assets", "--writable", "--social-page", "--store-page",
+        "--video-page", "--screenshot", "--tap",    "--back",     "--background",  "--foreground",
+        "--quit-after", "--seconds",    "--at",     "--ready-fd"};
     return std::ranges::find(kFlags, flag) != std::end(kFlags);
 }
 
@@ -167,10 +138,8 @@ bool takesValue(std::string_view flag) {
 std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& options) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
-        if (flag == "--software" || flag == "--two-players" || flag == "--five") {
-            (flag == "--software"      ? options.softwareRenderer
-             : flag == "--two-players" ? options.twoPlayers
-                                       : options.five) = true;
+        if (flag == "--software") {
+            options.softwareRenderer = true;
             continue;
         }
         if (!takesValue(flag)) {
@@ -184,7 +153,7 @@ std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& o
         }
     }
     std::ranges::stable_sort(options.script, {}, &ScriptedInput::time);
-    return checkFiveOptions(options);
+    return {};
 }
 
 std::vector<float> screenshotTimes(const DesktopOptions& options) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine2d/base/Geometry.h"
@@ -17,19 +18,21 @@ struct ScriptedInput {
     engine2d::Vec2 point;  // design points, for taps
 };
 
+inline constexpr std::string_view kDefaultStorePage =
+    "https://play.google.com/store/apps/developer?id=Zentor";
+inline constexpr std::string_view kDefaultVideoPage = "https://www.youtube.com/@zentorgames";
+
 struct DesktopOptions {
     std::optional<std::string> language;  // replaces the locale's language
     std::optional<std::string> country;   // replaces the locale's country
     std::string assetsFolder;             // the resource root; the built-in one when empty
     std::string writableFolder;           // the settings and save file; the user's when empty
     bool softwareRenderer = false;
-    // The first game is for two players on this device rather than against the computer.
-    bool twoPlayers = false;
-    // Five in a row rather than noughts and crosses; against the computer at a level (0 to 8)
-    // with the player's mark ('x' moves first).
-    bool five = false;
-    std::optional<int32_t> level;
-    std::optional<char> mark;
+    // The maker's pages: its social-network page (the title's default when not given), its page
+    // in the store and its video channel.
+    std::optional<std::string> socialPage;
+    std::string storePage{kDefaultStorePage};
+    std::string videoPage{kDefaultVideoPage};
     std::vector<ScriptedInput> script;  // sorted by time
     float quitAfter = 0;                // seconds; 0 runs until the game ends
     int readyFd = -1;  // "ready\n" is written here once the first frame is presented

@@ -22,11 +22,9 @@
 #include "engine2d/render/sdl/SdlWindowRenderer.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/time/Clock.h"
-#include "gridora/app/app_manager.h"
 #include "gridora/app/game_application.h"
 #include "gridora/host/native_entry.h"
-#include "gridora/play/play3_scene.h"
-#include "gridora/play/play_scene.h"
+#include "gridora/menus/title_scene.h"
 
 namespace gridora::desktop {
 
@@ -75,6 +73,8 @@ void installHost(const DesktopOptions& options) {
     };
     services.openWebAddress = [](const std::string& url) { return openWebAddress(kOpener, url); };
     services.networkAvailable = hasNetworkInterface;
+    services.storePage = options.storePage;
+    services.videoPage = options.videoPage;
     host::installBackend(std::make_shared<DesktopHost>(std::move(services)));
 }
 
@@ -317,12 +317,8 @@ int runScreenshots(const DesktopOptions& options) {
 
 int runDesktop(const DesktopOptions& options) {
     setUpFolders(options);
-    // What the title's choice would set.
-    Play3Scene::m_gamemode = options.twoPlayers ? 1 : 0;
-    if (options.five) {
-        PlayScene::m_gamemode = options.twoPlayers ? 1 : 0;
-        PlayScene::openInPlaceOfTitle(
-            {.firstMove = options.mark.value_or('x') == 'x', .level = options.level.value_or(0)});
+    if (options.socialPage) {
+        TitleScene::setSocialPageAddress(*options.socialPage);
     }
     return options.screenshotFolder ? runScreenshots(options) : runWindow(options);
 }

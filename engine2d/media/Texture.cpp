@@ -143,6 +143,11 @@ void TextureCache::removeTextureForKey(const std::string& filename) {
     textures_.erase(FileUtils::getInstance()->fullPathForFilename(filename));
 }
 
+void TextureCache::removeUnusedTextures() {
+    std::erase_if(textures_,
+                  [](const auto& entry) { return entry.second->getReferenceCount() == 1; });
+}
+
 void TextureCache::removeAllTextures() {
     textures_.clear();
 }

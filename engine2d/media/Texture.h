@@ -69,6 +69,9 @@ public:
     Texture* getTextureForKey(const std::string& filename) const;
     void removeTextureForKey(const std::string& filename);
     void removeAllTextures();
+    // Forgets the textures that nothing but the cache holds, such as the pictures of a scene
+    // that has gone.
+    void removeUnusedTextures();
 
     // Picture files read so far (each is decoded at most once), for tests and benchmarks.
     int getDecodeCount() const { return decodes_; }

@@ -10,6 +10,7 @@
 #include "engine2d/platform/FileUtils.h"
 #include "engine2d/platform/UserDefault.h"
 #include "engine2d/scene/Director.h"
+#include "engine2d/scene/Transition.h"
 #include "engine2d/time/Scheduler.h"
 #include "gridora/host/native_entry.h"
 #include "gridora/server/var_list.h"
@@ -115,6 +116,9 @@ engine2d::RefPtr<AppManager>& sharedSlot() {
     return manager;
 }
 bool g_sharedPurged = false;
+AppManager::SceneMaker g_titleSceneMaker = nullptr;
+
+constexpr float kInvitationSlideSeconds = 0.5F;
 
 }  // namespace
 
@@ -154,6 +158,14 @@ void AppManager::purgeSharedAppManager() {
 void AppManager::restartSharedAppManager() {
     purgeSharedAppManager();
     g_sharedPurged = false;
+}
+
+void AppManager::setTitleSceneMaker(SceneMaker maker) {
+    g_titleSceneMaker = maker;
+}
+
+engine2d::Scene* AppManager::newTitleScene() {
+    return g_titleSceneMaker != nullptr ? g_titleSceneMaker() : nullptr;
 }
 
 engine2d::RefPtr<AppManager> AppManager::create() {
@@ -204,6 +216,7 @@ void AppManager::init() {
     invitationPending = false;
     titleActive = false;
     inPlayScene = false;
+    inConsentScene = false;
 
     loadSaveData();
     myInfo.win = saveData_.getWin();
@@ -503,6 +516,14 @@ void AppManager::onLoginInvited() {
 
 void AppManager::onInvited() {
     invitationPending = true;
+    engine2d::Director* director = engine2d::Director::getInstance();
+    if (titleActive || inPlayScene || inConsentScene || director->getRunningScene() == nullptr) {
+        return;
+    }
+    if (engine2d::Scene* title = newTitleScene()) {
+        director->replaceScene(
+            engine2d::TransitionSlideInR::create(kInvitationSlideSeconds, title));
+    }
 }
 
 void AppManager::onMessage(std::string text) {

@@ -22,6 +22,7 @@
 
 namespace engine2d {
 class AudioEngine;
+class Scene;
 class Scheduler;
 }  // namespace engine2d
 
@@ -68,6 +69,13 @@ public:
     // For tests and tools that run several lives of the application in one process: purges the
     // shared manager and lets the next sharedAppManager() make a new one.
     static void restartSharedAppManager();
+
+    // The title scene lives in a layer above the manager and the play scenes, which lead to it
+    // (an invitation, the end of a game): the menus hand in how a new one is made.
+    using SceneMaker = engine2d::Scene* (*)();
+    static void setTitleSceneMaker(SceneMaker maker);
+    // A new title scene, registered as the main layer; null while no maker was handed in.
+    static engine2d::Scene* newTitleScene();
 
     // A manager of its own, constructed and initialised, not the shared one. One manager at a
     // time: each takes the host's answers, the native entry points and ui's sound effects while
@@ -146,7 +154,8 @@ public:
 
     // The manager's own handling of the game service.
     void onLoginInvited() override;
-    // Only sets invitationPending: switching to the title is the title scene's to add.
+    // Sets invitationPending and, unless the title, a play scene or a consent scene shows,
+    // slides a new title in from the right, which accepts the invitation.
     void onInvited() override;
     // NOLINTBEGIN(performance-unnecessary-value-param)
     void onMessage(std::string text) override;
@@ -164,6 +173,9 @@ public:
     bool invitationPending = false;
     bool titleActive = false;
     bool inPlayScene = false;
+    // A consent scene is showing: an invitation then waits for the title, consent is never
+    // skipped.
+    bool inConsentScene = false;
     bool loggedIn = false;
     PlaySettings playSettings;
 

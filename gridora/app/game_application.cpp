@@ -10,7 +10,9 @@
 #include "engine2d/scene/Label.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/host/native_entry.h"
-#include "gridora/play/play_scene_core.h"
+#include "gridora/menus/gdpr_manager.h"
+#include "gridora/menus/menu_links.h"
+#include "gridora/menus/title_scene.h"
 #include "gridora/server/var_list.h"
 #include "gridora/ui/zt_layer.h"
 #include "gridora/util/ztutils.h"
@@ -68,10 +70,9 @@ ZtLayer* runningMainLayer() {
     return manager != nullptr ? manager->getMainLayer() : nullptr;
 }
 
-// Until the consent and logo scenes exist the game opens on the board the host chose (noughts
-// and crosses unless told otherwise), in the mode it chose (the computer unless told otherwise).
+// Until the consent and logo scenes exist the game opens on the title.
 engine2d::Scene* createFirstScene() {
-    return PlaySceneCore::sceneInPlaceOfTitle();
+    return TitleScene::scene();
 }
 
 }  // namespace
@@ -97,6 +98,7 @@ GameApplication::GameApplication(ViewFactory createView)
     : createView_(std::move(createView)), engineThread_(std::this_thread::get_id()) {
     g_pauseApp = false;
     connectNativeEntries();
+    connectMenuScenes();
 }
 
 GameApplication::~GameApplication() {
@@ -111,6 +113,7 @@ GameApplication::~GameApplication() {
     AppManager::purgeSharedAppManager();
     engine2d::AudioEngine::end();
     VarList::purgeSharedVarLIst();
+    GdprManager::purgeGdprManager();
 }
 
 bool GameApplication::applicationDidFinishLaunching() {

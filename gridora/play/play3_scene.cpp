@@ -37,11 +37,6 @@ engine2d::Scene* Play3Scene::scene() {
     return scene;
 }
 
-engine2d::Scene* Play3Scene::sceneInPlaceOfTitle() {
-    app().playSettings.firstMove = true;
-    return scene();
-}
-
 Play3Scene* Play3Scene::create() {
     auto* layer = new Play3Scene();
     return engine2d::autoreleased(layer, layer->init());

@@ -31,10 +31,6 @@ public:
 
     // A new engine scene holding a new Play3Scene, registered as the main layer.
     static engine2d::Scene* scene();
-    // Until the title scene exists, the scene opened in its place (at launch and on leaving a
-    // game): a new scene after what the title's noughts-and-crosses choices set, so that the
-    // local (or first) player moves first.
-    static engine2d::Scene* sceneInPlaceOfTitle();
     static Play3Scene* create();
     Play3Scene(const Play3Scene&) = delete;
     Play3Scene& operator=(const Play3Scene&) = delete;

@@ -23,8 +23,6 @@ namespace {
 constexpr float kClosingSeconds = 3.0F;
 constexpr float kOkButtonOffDelay = 0.01F;
 
-// What the game opened in place of the title starts with.
-PlaySettings g_settingsInPlaceOfTitle;
 // The scene whose computer may be thinking on the game's one board.
 PlayScene* g_boardUser = nullptr;
 
@@ -63,17 +61,6 @@ engine2d::Scene* PlayScene::scene() {
     scene->addChild(layer);
     app().setMainLayer(layer);
     return scene;
-}
-
-void PlayScene::openInPlaceOfTitle(const PlaySettings& settings) {
-    g_settingsInPlaceOfTitle = settings;
-    setSceneInPlaceOfTitle(&PlayScene::sceneInPlaceOfTitle);
-}
-
-engine2d::Scene* PlayScene::sceneInPlaceOfTitle() {
-    app().playSettings = g_settingsInPlaceOfTitle;
-    m_game33Mode = 0;
-    return scene();
 }
 
 PlayScene* PlayScene::create() {

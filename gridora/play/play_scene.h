@@ -38,10 +38,6 @@ public:
     // A new engine scene holding a new PlayScene, registered as the main layer.
     static engine2d::Scene* scene();
     static PlayScene* create();
-    // Until the title scene exists: this game (in m_gamemode, with these settings) opens in its
-    // place, at launch and on leaving a game.
-    static void openInPlaceOfTitle(const PlaySettings& settings);
-    static engine2d::Scene* sceneInPlaceOfTitle();
     ~PlayScene() override;
     PlayScene(const PlayScene&) = delete;
     PlayScene& operator=(const PlayScene&) = delete;

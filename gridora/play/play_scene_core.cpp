@@ -9,7 +9,6 @@
 #include "gridora/play/computer_worker.h"
 #include "gridora/play/game_data.h"
 #include "gridora/play/pause_layer_base.h"
-#include "gridora/play/play3_scene.h"
 #include "gridora/play/play_flow.h"
 #include "gridora/ui/scene_kit.h"
 #include "gridora/ui/screen_layout.h"
@@ -27,8 +26,6 @@ namespace {
 constexpr float kCheckerInterval = 1.0F / 60.0F;
 constexpr float kAiPollInterval = 0.1F;
 
-PlaySceneCore::SceneMaker g_sceneInPlaceOfTitle = &Play3Scene::sceneInPlaceOfTitle;
-
 AppManager& app() {
     return *AppManager::sharedAppManager();
 }
@@ -38,14 +35,6 @@ void playSound(const char* name) {
 }
 
 }  // namespace
-
-void PlaySceneCore::setSceneInPlaceOfTitle(SceneMaker maker) {
-    g_sceneInPlaceOfTitle = maker;
-}
-
-engine2d::Scene* PlaySceneCore::sceneInPlaceOfTitle() {
-    return g_sceneInPlaceOfTitle();
-}
 
 PlaySceneCore::PlaySceneCore(PlaySceneRules rules) : m_rules(std::move(rules)) {
     schedule(&PlaySceneCore::checkGameStateChangeTimer, kCheckerInterval);
@@ -376,8 +365,10 @@ bool PlaySceneCore::onClick_GoShare(TouchSprite* /*sender*/, Touch* /*touch*/,
 }
 
 void PlaySceneCore::leaveScene(float fadeSeconds) {
-    engine2d::Director::getInstance()->replaceScene(
-        engine2d::TransitionFade::create(fadeSeconds, sceneInPlaceOfTitle()));
+    if (engine2d::Scene* title = AppManager::newTitleScene()) {
+        engine2d::Director::getInstance()->replaceScene(
+            engine2d::TransitionFade::create(fadeSeconds, title));
+    }
 }
 
 engine2d::Vec2 PlaySceneCore::cellOnScreen(BoardCell cell) const {
@@ -467,6 +458,11 @@ void PlaySceneCore::onEnter() {
     app().inPlayScene = true;
     // The back key waits for the end of the entering transition.
     setActive(false);
+}
+
+void PlaySceneCore::onEnterTransitionDidFinish() {
+    ZtLayer::onEnterTransitionDidFinish();
+    kit::forgetPicturesOfTheSceneBefore(*this);
 }
 
 void PlaySceneCore::onExitTransitionDidStart() {

@@ -47,12 +47,6 @@ struct PlaySceneRules {
 // adds its board, stones and input, its points and result values, and its layout.
 class PlaySceneCore : public ZtLayer, public ZtPlayGameListener, public BoardPointing {
 public:
-    // Until the title scene exists, what opens in its place, at launch and on leaving a game:
-    // by default the noughts-and-crosses game (Play3Scene::sceneInPlaceOfTitle).
-    using SceneMaker = engine2d::Scene* (*)();
-    static void setSceneInPlaceOfTitle(SceneMaker maker);
-    static engine2d::Scene* sceneInPlaceOfTitle();
-
     ~PlaySceneCore() override;
     PlaySceneCore(const PlaySceneCore&) = delete;
     PlaySceneCore& operator=(const PlaySceneCore&) = delete;
@@ -123,6 +117,7 @@ public:
     void onPause() override;
     void onResume() override;
     void onEnter() override;
+    void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
     void onInvited() override;
 

@@ -8,6 +8,8 @@
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/SpriteFrameCache.h"
 #include "gridora/host/host_bridge.h"
+#include "gridora/menus/gdpr_manager.h"
+#include "gridora/menus/menu_links.h"
 #include "gridora/server/var_list.h"
 #include "gridora/service/host_answer_queue.h"
 
@@ -22,6 +24,7 @@ void forgetProcessState() {
     engine2d::UserDefault::destroyInstance();
     engine2d::FileUtils::destroyInstance();
     VarList::purgeSharedVarLIst();
+    GdprManager::purgeGdprManager();
     service::hostAnswerQueue().clear();
 }
 
@@ -34,6 +37,7 @@ TestWorld::TestWorld(Options options)
     std::filesystem::create_directories(resources_);
     std::filesystem::create_directories(writable_);
     forgetProcessState();
+    connectMenuScenes();
 
     driver_ = std::make_unique<engine2d::testing::Driver>();
     if (options.renderer) {
@@ -74,6 +78,7 @@ TestWorld::~TestWorld() {
     engine2d::AudioEngine::end();
     engine2d::FileUtils::destroyInstance();
     VarList::purgeSharedVarLIst();
+    GdprManager::purgeGdprManager();
 }
 
 AppManager& TestWorld::startManager() {

@@ -4,20 +4,14 @@
 #include <string>
 
 #include "engine2d/base/RefPtr.h"
-#include "gridora/play/play3_scene.h"
-#include "gridora/util/ztutils.h"
+#include "gridora/menus/title_scene.h"
 #include "tests/e2e/five_fixture.h"
+#include "tests/e2e/running_layer.h"
 
 namespace gridora::e2e {
 namespace {
 
-class FivePauseTest : public FiveFixture {
-protected:
-    void TearDown() override {
-        PlaySceneCore::setSceneInPlaceOfTitle(&Play3Scene::sceneInPlaceOfTitle);
-        FiveFixture::TearDown();
-    }
-};
+class FivePauseTest : public FiveFixture {};
 
 // The computer thinks on its own thread while the scene stands still: its move is taken up
 // when the game goes on, however long the pause, and its 40 s deadline does not run meanwhile.
@@ -91,9 +85,7 @@ TEST_F(FivePauseTest, RetryFromTheOverlayStartsTheGameAgain) {
     EXPECT_EQ(popup(), nullptr);
 }
 
-// Until the title exists, leaving opens the game the desktop started, as it started it.
-TEST_F(FivePauseTest, MenuFromTheOverlayLeavesToTheGameInPlaceOfTheTitle) {
-    PlayScene::openInPlaceOfTitle({.firstMove = false, .level = 6});
+TEST_F(FivePauseTest, MenuFromTheOverlayAsksAndLeavesToTheTitle) {
     start({.level = 2});
     untilPlaying();
     place(7, 7);
@@ -107,12 +99,11 @@ TEST_F(FivePauseTest, MenuFromTheOverlayLeavesToTheGameInPlaceOfTheTitle) {
     tapNode("game/bar_menu.png");
     tapNode("common/button_yes.png");
     driver_->advance(1.2F);
-    PlayScene* fresh = currentScene();
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, scene_);
-    scene_ = fresh;
-    EXPECT_EQ(game().level, 6);
-    EXPECT_EQ(game().my->stone, kStoneSecond);
+    scene_ = nullptr;
+    EXPECT_EQ(currentScene(), nullptr);
+    EXPECT_NE(runningLayer<TitleScene>(*driver_), nullptr);
+    EXPECT_TRUE(app().titleActive);
+    EXPECT_FALSE(app().inPlayScene);
     EXPECT_EQ(host_->callsOf(host::methods::kShowFullAd).size(), 1U);
 }
 
@@ -137,8 +128,8 @@ TEST_F(FivePauseTest, BackKeyAsksAndTheOverlayClosesOnIt) {
     driver_->backKey();
     tapNode("common/button_yes.png");
     driver_->advance(1.2F);
-    EXPECT_EQ(currentScene(), nullptr) << "noughts and crosses stands in for the title here";
     scene_ = nullptr;
+    EXPECT_NE(runningLayer<TitleScene>(*driver_), nullptr);
 }
 
 // The next scene resets the one board while the scene it replaces still exists: the computer

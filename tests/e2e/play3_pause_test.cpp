@@ -4,14 +4,24 @@
 #include <utility>
 
 #include "engine2d/scene/Transition.h"
+#include "gridora/menus/title_scene.h"
 #include "gridora/play/p3_pause_layer.h"
 #include "gridora/ui/pop_layer.h"
 #include "tests/e2e/play3_fixture.h"
+#include "tests/e2e/running_layer.h"
 
 namespace gridora::e2e {
 namespace {
 
-class Play3PauseTest : public Play3Fixture {};
+class Play3PauseTest : public Play3Fixture {
+protected:
+    // The game has gone and a title shows instead.
+    bool onTheTitle() {
+        scene_ = currentScene();
+        return scene_ == nullptr && runningLayer<TitleScene>(*driver_) != nullptr &&
+               app().titleActive && !app().inPlayScene;
+    }
+};
 
 TEST_F(Play3PauseTest, PauseHoldsTheGameAndContinueResumesIt) {
     start(0);
@@ -162,9 +172,8 @@ TEST_F(Play3PauseTest, MenuFromTheOverlayAsksAndLeaves) {
     tapNode("game/bar_menu.png");
     tapNode("common/button_yes.png");
     driver_->advance(1.2F);
-    EXPECT_NE(currentScene(), scene_) << "a fresh game takes the place of the menu";
+    EXPECT_TRUE(onTheTitle()) << "the title takes the place of the menu";
     EXPECT_EQ(host_->callsOf(host::methods::kShowFullAd).size(), 1U);
-    scene_ = currentScene();
 }
 
 TEST_F(Play3PauseTest, AnInvitationDuringPlayLeavesWithoutTheFullScreenAd) {
@@ -176,8 +185,7 @@ TEST_F(Play3PauseTest, AnInvitationDuringPlayLeavesWithoutTheFullScreenAd) {
     tapNode("common/button_yes.png");
     driver_->advance(1.2F);
     EXPECT_TRUE(host_->callsOf(host::methods::kShowFullAd).empty());
-    scene_ = currentScene();
-    EXPECT_TRUE(app().inPlayScene) << "the fresh game is a play scene again";
+    EXPECT_TRUE(onTheTitle());
 }
 
 TEST_F(Play3PauseTest, GoingToTheBackgroundPausesExceptOnTheFinalResult) {
@@ -214,22 +222,30 @@ TEST_F(Play3PauseTest, BackKeyAsksBeforeLeavingTheGame) {
     driver_->backKey();
     tapNode("common/button_yes.png");
     driver_->advance(1.2F);
-    Play3Scene* fresh = currentScene();
-    EXPECT_NE(fresh, scene_);
-    scene_ = fresh;
-    EXPECT_EQ(scene_->getPoints(), 0);
+    EXPECT_TRUE(onTheTitle());
 }
 
 class Play3LeaveTest : public Play3PauseTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(Play3LeaveTest, TheGameOpenedOnLeavingStartsWithTheLocalPlayer) {
+// Out through the title and in again by the same choice.
+TEST_P(Play3LeaveTest, TheGameOpenedAgainFromTheTitleStartsWithTheLocalPlayer) {
     start(GetParam());
     untilPlaying();
     app().playSettings.firstMove = false;  // as another board's choice may leave it
     driver_->backKey();
     tapNode("common/button_yes.png");
     driver_->advance(1.2F);
+    ASSERT_TRUE(onTheTitle());
+    if (GetParam() == 0) {
+        driver_->tap(160, 556);
+    } else {
+        driver_->tap(368, 195);
+        driver_->tap(240 - 200 + 110, 200 - 125 + 120);
+    }
+    driver_->advance(0.6F);
     scene_ = currentScene();
+    ASSERT_NE(scene_, nullptr);
+    EXPECT_EQ(Play3Scene::m_gamemode, GetParam());
     EXPECT_TRUE(app().playSettings.firstMove);
     EXPECT_EQ(game().my->stone, kStoneFirst);
     untilPlaying();

@@ -33,6 +33,8 @@ protected:
             return true;
         };
         services.networkAvailable = [] { return true; };
+        services.storePage = "https://store.example/maker";
+        services.videoPage = "https://video.example/maker";
         host_ = std::make_shared<DesktopHost>(std::move(services));
         host::installBackend(host_);
     }
@@ -92,8 +94,25 @@ TEST_F(DesktopHostTest, StorePagesSayWhereTheyOpen) {
     gomyapp();
     ASSERT_EQ(toasts_.size(), 1u);
     EXPECT_NE(toasts_[0].first.find("com.zentor.grd_gg"), std::string::npos);
+}
+
+TEST_F(DesktopHostTest, TheMakersPagesOpenInTheBrowser) {
+    goGoogleZentor();
     goZentorYouTube();
-    EXPECT_EQ(toasts_.size(), 2u);
+    EXPECT_EQ(opened_, (std::vector<std::string>{"https://store.example/maker",
+                                                 "https://video.example/maker"}));
+    EXPECT_TRUE(toasts_.empty());
+}
+
+TEST_F(DesktopHostTest, ASignInAttemptSaysThereIsNoGameService) {
+    Json::Value command(Json::objectValue);
+    command["command"] = "googlelogin";
+    ztPlayGameMessage(command);
+    ASSERT_EQ(toasts_.size(), 1u);
+    EXPECT_EQ(toasts_[0].first, kNoSignInToast);
+    command["command"] = "googleleaderboard";
+    ztPlayGameMessage(command);
+    EXPECT_EQ(toasts_.size(), 1u);
 }
 
 TEST_F(DesktopHostTest, AdvertisementsAndAnalyticsDoNothing) {

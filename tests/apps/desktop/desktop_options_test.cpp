@@ -9,25 +9,45 @@ using Kind = ScriptedInput::Kind;
 
 TEST(DesktopOptions, ReadsEveryFlagAndSortsTheScriptByTime) {
     DesktopOptions o;
-    ASSERT_EQ(parseOptions({"--language",   "ko_KR",
-                            "--country",    "KR",
-                            "--software",   "--two-players",
-                            "--tap",        "2.5:240,400.5",
-                            "--back",       "1",
-                            "--background", "3",
-                            "--foreground", "4",
-                            "--screenshot", "out",
-                            "--seconds",    "6",
-                            "--at",         "0.5,2",
-                            "--ready-fd",   "7",
-                            "--writable",   "/tmp/w",
-                            "--assets",     "a/"},
+    ASSERT_EQ(parseOptions({"--language",
+                            "ko_KR",
+                            "--country",
+                            "KR",
+                            "--software",
+                            "--social-page",
+                            "https://s.example/z",
+                            "--store-page",
+                            "https://store.example/z",
+                            "--video-page",
+                            "http://video.example/z",
+                            "--tap",
+                            "2.5:240,400.5",
+                            "--back",
+                            "1",
+                            "--background",
+                            "3",
+                            "--foreground",
+                            "4",
+                            "--screenshot",
+                            "out",
+                            "--seconds",
+                            "6",
+                            "--at",
+                            "0.5,2",
+                            "--ready-fd",
+                            "7",
+                            "--writable",
+                            "/tmp/w",
+                            "--assets",
+                            "a/"},
                            o),
               "");
     EXPECT_EQ(o.language, "ko_KR");
     EXPECT_EQ(o.country, "KR");
     EXPECT_TRUE(o.softwareRenderer);
-    EXPECT_TRUE(o.twoPlayers);
+    EXPECT_EQ(o.socialPage, "https://s.example/z");
+    EXPECT_EQ(o.storePage, "https://store.example/z");
+    EXPECT_EQ(o.videoPage, "http://video.example/z");
     EXPECT_EQ(o.screenshotFolder, "out");
     EXPECT_EQ(o.seconds, 6);
     EXPECT_EQ(o.shotTimes, (std::vector<float>{0.5f, 2}));
@@ -51,6 +71,13 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
     };
     const Case cases[] = {
         {{"--fullscreen"}, "unknown option --fullscreen"},
+        // The title chooses the board, the players, the level and the mark now.
+        {{"--two-players"}, "unknown option --two-players"},
+        {{"--five"}, "unknown option --five"},
+        {{"--level", "3"}, "unknown option --level"},
+        {{"--mark", "o"}, "unknown option --mark"},
+        {{"--video-page", "file:///etc/passwd"}, "bad value for --video-page: file:///etc/passwd"},
+        {{"--social-page", "-x"}, "bad value for --social-page: -x"},
         {{"--tap"}, "missing value after --tap"},
         {{"--tap", "1:2"}, "bad value for --tap: 1:2"},
         {{"--tap", "-1:2,3"}, "bad value for --tap: -1:2,3"},
@@ -64,39 +91,6 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
     for (const Case& c : cases) {
         DesktopOptions o;
         EXPECT_EQ(parseOptions(c.args, o), c.problem);
-    }
-}
-
-TEST(DesktopOptions, FiveInARowAgainstTheComputerOrTwoPlayers) {
-    DesktopOptions o;
-    ASSERT_EQ(parseOptions({"--five", "--level", "8", "--mark", "o"}, o), "");
-    EXPECT_TRUE(o.five);
-    EXPECT_FALSE(o.twoPlayers);
-    EXPECT_EQ(o.level, 8);
-    EXPECT_EQ(o.mark, 'o');
-    DesktopOptions two;
-    ASSERT_EQ(parseOptions({"--two-players", "--five"}, two), "");
-    EXPECT_TRUE(two.five);
-    EXPECT_TRUE(two.twoPlayers);
-    EXPECT_EQ(two.level, std::nullopt);
-
-    struct Case {
-        std::vector<std::string> args;
-        const char* problem;
-    };
-    const Case cases[] = {
-        {{"--five", "--level", "9"}, "bad value for --level: 9"},
-        {{"--five", "--level", "-1"}, "bad value for --level: -1"},
-        {{"--five", "--level", "2x"}, "bad value for --level: 2x"},
-        {{"--five", "--mark", "X"}, "bad value for --mark: X"},
-        {{"--level", "3"}, "--level and --mark need --five"},
-        {{"--mark", "x"}, "--level and --mark need --five"},
-        {{"--five", "--two-players", "--mark", "o"},
-         "--level and --mark are for games against the computer, not --two-players"},
-    };
-    for (const Case& c : cases) {
-        DesktopOptions bad;
-        EXPECT_EQ(parseOptions(c.args, bad), c.problem);
     }
 }
 

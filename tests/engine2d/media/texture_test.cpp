@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine2d/base/AutoreleasePool.h"
+#include "engine2d/base/RefPtr.h"
 #include "engine2d/platform/FileUtils.h"
 #include "engine2d/render/null/NullRenderer.h"
 #include "engine2d/testing/TempFolder.h"
@@ -52,6 +54,20 @@ TEST_F(TextureCacheTest, APngIsDecodedWhenFirstDrawnWithItsSizeKnownBefore) {
     EXPECT_TRUE(texture->isDecoded());
     EXPECT_EQ(renderer.textureSize(handle), Size(30, 20));
     EXPECT_EQ(texture->getImage().pixel(29, 19), 0x336699ffU);
+}
+
+TEST_F(TextureCacheTest, ForgettingUnusedTexturesKeepsTheOnesStillHeld) {
+    writePng("kept.png", 4, 4, 0x000000ff);
+    writePng("gone.png", 4, 4, 0xffffffff);
+    TextureCache& cache = *TextureCache::getInstance();
+    const RefPtr<Texture> kept = cache.addImage("kept.png");
+    ASSERT_NE(cache.addImage("gone.png"), nullptr);
+    AutoreleasePool::current().clear();  // the end of the frame
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.getTextureForKey("kept.png"), kept.get());
+    EXPECT_EQ(cache.getTextureForKey("gone.png"), nullptr);
+    EXPECT_NE(cache.addImage("gone.png"), nullptr) << "read again when asked for again";
+    EXPECT_EQ(cache.getDecodeCount(), 3);
 }
 
 TEST_F(TextureCacheTest, DamagedOrForeignFilesGiveNoPictureOrDrawNothing) {

@@ -16,6 +16,7 @@
 #include "gridora/engines/grd_engine.h"
 #include "gridora/host/host_calls.h"
 #include "gridora/host/native_entry.h"
+#include "gridora/menus/title_scene.h"
 #include "gridora/play/game_data.h"
 #include "gridora/play/play3_scene.h"
 #include "gridora/testing/recording_host.h"
@@ -135,11 +136,16 @@ TEST_F(Launch, CountsEveryStart) {
     EXPECT_EQ(AppManager::sharedAppManager()->getPlayCnt(), 5);
 }
 
-TEST_F(Launch, TheFirstGameOpensWithThePlayersMove) {
-    Play3Scene::m_gamemode = 0;
+TEST_F(Launch, OpensOnTheTitleWhoseFirstGameOpensWithThePlayersMove) {
+    Play3Scene::m_gamemode = 1;
     launch();
+    ASSERT_NE(dynamic_cast<TitleScene*>(AppManager::sharedAppManager()->getMainLayer()), nullptr);
+    EXPECT_TRUE(AppManager::sharedAppManager()->titleActive);
+    driver_.tap(160, 556);  // noughts and crosses against the computer
+    driver_.advance(0.6f);
     auto* scene = dynamic_cast<Play3Scene*>(AppManager::sharedAppManager()->getMainLayer());
     ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(Play3Scene::m_gamemode, 0);
     EXPECT_TRUE(AppManager::sharedAppManager()->playSettings.firstMove);
     const P3_GameData& game = *scene->getGameData();
     EXPECT_EQ(game.my->stone, kStoneFirst);
