@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "engine2d/media/Image.h"
 #include "engine2d/media/Texture.h"
@@ -224,6 +225,39 @@ TEST(SdlWindowRenderer, OpensASoftwareWindowUnderTheDummyDriver) {
     fill.color = Color4B::WHITE;
     window->drawQuad(fill);
     window->endFrame();
+}
+
+TEST(SdlWindowRenderer, EveryChoiceTakesTheSoftwareRendererWithoutADisplayAndSaysWhy) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::pair<RendererChoice, const char*> cases[] = {
+        {RendererChoice::Auto, "software (no display)"},
+        {RendererChoice::Gpu, "software (no display)"},
+        {RendererChoice::Software, "software (asked for)"},
+    };
+    for (const auto& [choice, description] : cases) {
+        auto window = SdlWindowRenderer::create("test", 48, 80, choice);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isSoftware());
+        EXPECT_EQ(window->getDescription(), description);
+    }
+}
+
+TEST(SdlWindowRenderer, KnowsTheOpenGLsThatRunOnTheCpu) {
+    const std::pair<const char*, bool> names[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Google SwiftShader", true},
+        {"SwiftShader Device (Subzero)", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"virgl (AMD Radeon Graphics)", false},
+        {"", false},
+    };
+    for (const auto& [name, software] : names) {
+        EXPECT_EQ(isSoftwareRasterizer(name), software) << name;
+    }
 }
 
 }  // namespace
