@@ -1,8 +1,11 @@
 #include "apps/desktop/desktop_runner.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,8 @@
 #include "apps/desktop/script_player.h"
 #include "apps/desktop/toast_overlay.h"
 #include "apps/desktop/web_opener.h"
+#include "apps/desktop/window_size.h"
+#include "engine2d/media/Image.h"
 #include "engine2d/media/NullAudioEngine.h"
 #include "engine2d/media/SdlAudioEngine.h"
 #include "engine2d/platform/FileUtils.h"
@@ -39,6 +44,12 @@ using engine2d::Director;
 constexpr int kWidth = static_cast<int>(kDesignWidth);
 constexpr int kHeight = static_cast<int>(kDesignHeight);
 constexpr const char* kOpener = "xdg-open";
+// The window's icon: the rounded square with the marks at the top of the maker's logo.
+constexpr const char* kIconPicture = "logo/logo_m.png";
+constexpr SDL_Rect kIconInPicture{110, 10, 100, 100};
+// Smaller than this the board's cells are too small to hit.
+constexpr int kMinimumWidth = kWidth / 2;
+constexpr int kMinimumHeight = kHeight / 2;
 
 void setUpFolders(const DesktopOptions& options) {
     engine2d::FileUtils* files = engine2d::FileUtils::getInstance();
@@ -132,6 +143,10 @@ private:
                 Director::getInstance()->setFrameSize(static_cast<float>(window.data1),
                                                       static_cast<float>(window.data2));
                 break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                // What the window showed is gone: the next frame draws it again.
+                Director::getInstance()->markDrawnStateChanged();
+                break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (!background_) {
                     background_ = true;
@@ -178,10 +193,90 @@ private:
     bool background_ = false;
 };
 
-std::unique_ptr<engine2d::Renderer> openWindow(bool software, std::string_view title, int width,
-                                               int height) {
+// A window of the game's shape that fits the screen, and which renderer it draws with in the log.
+std::unique_ptr<engine2d::Renderer> openWindow(engine2d::RendererChoice choice,
+                                               std::string_view title, int width, int height) {
     applySurfaceAttributes();
-    return engine2d::SdlWindowRenderer::create(std::string(title), width, height, software);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = SDL_Rect{};
+    }
+    const WindowSize size = windowSizeForScreen({width, height}, usable.w, usable.h);
+    auto window =
+        engine2d::SdlWindowRenderer::create(std::string(title), size.width, size.height, choice);
+    if (window) {
+        SDL_SetWindowMinimumSize(window->getWindow(), kMinimumWidth, kMinimumHeight);
+        std::fprintf(stderr, "gridora: renderer: %s\n", window->getDescription().c_str());
+    }
+    return window;
+}
+
+void setGameIcon(engine2d::SdlWindowRenderer& window) {
+    const engine2d::Image logo = engine2d::Image::load(
+        engine2d::FileUtils::getInstance()->fullPathForFilename(kIconPicture));
+    const SDL_Rect& r = kIconInPicture;
+    if (logo.width < r.x + r.w || logo.height < r.y + r.h) {
+        return;
+    }
+    const int pitch = logo.width * 4;
+    window.setIcon(
+        {logo.rgba.data() + static_cast<std::size_t>(r.y) * pitch + r.x * 4, r.w, r.h, pitch});
+}
+
+// The window as the director sees it: its size and the design area letterboxed in it, frames
+// drawn only when something changed, and work from other threads waking the loop.
+void setUpWindowFrames(engine2d::SdlWindowRenderer& window) {
+    Director* director = Director::getInstance();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window.getWindow(), &width, &height);
+    director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                      engine2d::ResolutionPolicy::SHOW_ALL);
+    director->setDrawOnlyWhenChanged(true);
+    const Uint32 wakeUp = SDL_RegisterEvents(1);
+    director->setMainThreadWakeUp([wakeUp] {
+        SDL_Event event{};
+        event.type = wakeUp;
+        SDL_PushEvent(&event);
+    });
+}
+
+void reportFrame(int fd) {
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t written = write(fd, "f", 1);
+    }
+}
+
+// Sleeps until the next frame has work: never sooner than one frame interval after the last
+// frame began, and past that until input arrives, a timer is due or the script's next input.
+// Input that arrives meanwhile is handled at once.
+void waitForWork(Uint64 frameStart, Uint64 launch, const ScriptPlayer& script,
+                 const DesktopOptions& options, WindowInput& input) {
+    const Director* director = Director::getInstance();
+    const auto frameMs = static_cast<Uint64>(director->getAnimationInterval() * 1000);
+    const double quitAt = options.quitAfter > 0 ? options.quitAfter : HUGE_VAL;
+    while (true) {
+        const Uint64 now = SDL_GetTicks64();
+        const double sinceLaunch = static_cast<double>(now - launch) / 1000.0;
+        const double idle =
+            std::min({director->getIdleTime(), static_cast<double>(script.nextTime()) - sinceLaunch,
+                      quitAt - sinceLaunch});
+        const double wakeAt =
+            std::max(static_cast<double>(frameStart + frameMs),
+                     static_cast<double>(now) + std::ceil(std::max(0.0, idle) * 1000.0));
+        if (wakeAt <= static_cast<double>(now)) {
+            return;
+        }
+        SDL_Event event;
+        const double wait = wakeAt - static_cast<double>(now);
+        const int got = wait < INT_MAX ? SDL_WaitEventTimeout(&event, static_cast<int>(wait))
+                                       : SDL_WaitEvent(&event);
+        if (got == 0) {
+            return;  // the time has come (or waiting failed: then a frame is run anyway)
+        }
+        input.handle(event);
+    }
 }
 
 // SDL falls back to a video driver without a screen when it finds no display; a window there
@@ -199,6 +294,10 @@ int runWindow(const DesktopOptions& options) {
         std::fputs(kNoDisplayMessage, stderr);
         return 1;
     }
+    if (options.framesFd >= 0) {
+        // A reader that goes away must not end the game.
+        signal(SIGPIPE, SIG_IGN);
+    }
     installHost(options);
     // The sound device waits for the first frame: finding it may take longer than the whole
     // start-up, and nothing plays before the first frame anyway.
@@ -206,45 +305,44 @@ int runWindow(const DesktopOptions& options) {
         std::make_unique<engine2d::SdlAudioEngine>(engine2d::SdlAudioEngine::Device::OpenLater);
     engine2d::SdlAudioEngine* audio = ownedAudio.get();
     engine2d::AudioEngine::setInstance(std::move(ownedAudio));
-    const bool software = options.softwareRenderer;
+    const engine2d::RendererChoice choice = options.renderer;
     std::unique_ptr<GameApplication> app =
-        createGameApplication([software](std::string_view title, int width, int height) {
-            return openWindow(software, title, width, height);
+        createGameApplication([choice](std::string_view title, int width, int height) {
+            return openWindow(choice, title, width, height);
         });
     if (!app->applicationDidFinishLaunching()) {
         std::fputs(kNoDisplayMessage, stderr);
         return 1;
     }
     Director* director = Director::getInstance();
+    auto* window = dynamic_cast<engine2d::SdlWindowRenderer*>(director->getRenderer());
+    setUpWindowFrames(*window);
     WindowInput input(*app);
     ScriptPlayer script(options.script);
-    const Uint64 start = SDL_GetTicks64();
-    bool presented = false;
+    const Uint64 launch = SDL_GetTicks64();
     while (!director->hasEnded()) {
         const Uint64 frameStart = SDL_GetTicks64();
         SDL_Event event;
-        // In the background the loop is stopped: wait for the window to come back.
-        if (!director->isAnimating() && SDL_WaitEventTimeout(&event, 100) == 1) {
-            input.handle(event);
-        }
         while (SDL_PollEvent(&event) == 1) {
             input.handle(event);
         }
-        const float elapsed = static_cast<float>(SDL_GetTicks64() - start) / 1000.0f;
+        const float elapsed = static_cast<float>(SDL_GetTicks64() - launch) / 1000.0f;
         script.playUntil(elapsed, *app);
         if (options.quitAfter > 0 && elapsed >= options.quitAfter) {
             host::nativeGoEnd();
         }
+        const std::uint64_t drawn = director->getDrawnFrames();
         director->mainLoop();
-        if (!presented && director->getTotalFrames() > 0) {
-            presented = true;
-            reportReady(options.readyFd);
-            audio->openDevice();
+        if (director->getDrawnFrames() != drawn) {
+            if (drawn == 0) {
+                reportReady(options.readyFd);
+                audio->openDevice();
+                setGameIcon(*window);
+            }
+            reportFrame(options.framesFd);
         }
-        const auto frameMs = static_cast<Uint64>(director->getAnimationInterval() * 1000);
-        const Uint64 spent = SDL_GetTicks64() - frameStart;
-        if (director->isAnimating() && spent < frameMs) {
-            SDL_Delay(static_cast<Uint32>(frameMs - spent));
+        if (!director->hasEnded()) {
+            waitForWork(frameStart, launch, script, options, input);
         }
     }
     app.reset();
