@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -248,30 +249,30 @@ void reportFrame(int fd) {
     }
 }
 
-// Sleeps until the next frame has work: never sooner than one frame interval after the last
-// frame began, and past that until input arrives, a timer is due or the script's next input.
-// Input that arrives meanwhile is handled at once.
-void waitForWork(Uint64 frameStart, Uint64 launch, const ScriptPlayer& script,
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Sleeps until the next frame has work: not before `nextFrame`, and past it until input
+// arrives, a timer is due or the script's next input (its times count from `launch`). Input
+// that arrives meanwhile is handled at once.
+void waitForWork(double nextFrame, double launch, const ScriptPlayer& script,
                  const DesktopOptions& options, WindowInput& input) {
     const Director* director = Director::getInstance();
-    const auto frameMs = static_cast<Uint64>(director->getAnimationInterval() * 1000);
-    const double quitAt = options.quitAfter > 0 ? options.quitAfter : HUGE_VAL;
+    const double quitAt = launch + (options.quitAfter > 0 ? options.quitAfter : HUGE_VAL);
     while (true) {
-        const Uint64 now = SDL_GetTicks64();
-        const double sinceLaunch = static_cast<double>(now - launch) / 1000.0;
-        const double idle =
-            std::min({director->getIdleTime(), static_cast<double>(script.nextTime()) - sinceLaunch,
-                      quitAt - sinceLaunch});
-        const double wakeAt =
-            std::max(static_cast<double>(frameStart + frameMs),
-                     static_cast<double>(now) + std::ceil(std::max(0.0, idle) * 1000.0));
-        if (wakeAt <= static_cast<double>(now)) {
+        const double now = secondsNow();
+        const double due =
+            std::min({now + director->getIdleTime(), launch + script.nextTime(), quitAt});
+        const double wakeAt = std::max(nextFrame, due);
+        if (wakeAt <= now) {
             return;
         }
+        const double waitMs = std::ceil((wakeAt - now) * 1000);
         SDL_Event event;
-        const double wait = wakeAt - static_cast<double>(now);
-        const int got = wait < INT_MAX ? SDL_WaitEventTimeout(&event, static_cast<int>(wait))
-                                       : SDL_WaitEvent(&event);
+        const int got = waitMs < INT_MAX ? SDL_WaitEventTimeout(&event, static_cast<int>(waitMs))
+                                         : SDL_WaitEvent(&event);
         if (got == 0) {
             return;  // the time has come (or waiting failed: then a frame is run anyway)
         }
@@ -319,14 +320,19 @@ int runWindow(const DesktopOptions& options) {
     setUpWindowFrames(*window);
     WindowInput input(*app);
     ScriptPlayer script(options.script);
-    const Uint64 launch = SDL_GetTicks64();
+    const double launch = secondsNow();
+    const double interval = director->getAnimationInterval();
+    double nextFrame = 0;
     while (!director->hasEnded()) {
-        const Uint64 frameStart = SDL_GetTicks64();
+        // While frames follow each other they keep to a grid of intervals, so that waits
+        // rounded to milliseconds do not change the frame rate.
+        const double frameStart = secondsNow();
+        nextFrame = (frameStart < nextFrame + interval ? nextFrame : frameStart) + interval;
         SDL_Event event;
         while (SDL_PollEvent(&event) == 1) {
             input.handle(event);
         }
-        const float elapsed = static_cast<float>(SDL_GetTicks64() - launch) / 1000.0f;
+        const auto elapsed = static_cast<float>(secondsNow() - launch);
         script.playUntil(elapsed, *app);
         if (options.quitAfter > 0 && elapsed >= options.quitAfter) {
             host::nativeGoEnd();
@@ -342,7 +348,7 @@ int runWindow(const DesktopOptions& options) {
             reportFrame(options.framesFd);
         }
         if (!director->hasEnded()) {
-            waitForWork(frameStart, launch, script, options, input);
+            waitForWork(nextFrame, launch, script, options, input);
         }
     }
     app.reset();
