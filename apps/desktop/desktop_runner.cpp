@@ -108,7 +108,8 @@ void reportReady(int fd) {
 // The window's events as the game's input and life cycle.
 class WindowInput {
 public:
-    explicit WindowInput(GameApplication& app) : app_(app) {}
+    WindowInput(GameApplication& app, engine2d::SdlWindowRenderer& window)
+        : app_(app), window_(window) {}
 
     void handle(const SDL_Event& event) {
         switch (event.type) {
@@ -145,7 +146,8 @@ private:
                                                       static_cast<float>(window.data2));
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
-                // What the window showed is gone: the next frame draws it again.
+                // What the window showed is gone: the next frame draws all of it again.
+                window_.forgetPicture();
                 Director::getInstance()->markDrawnStateChanged();
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -190,11 +192,14 @@ private:
     }
 
     GameApplication& app_;
+    engine2d::SdlWindowRenderer& window_;
     bool fingerDown_ = false;
     bool background_ = false;
 };
 
 // A window of the game's shape that fits the screen, and which renderer it draws with in the log.
+// The software renderer's window is no larger than the game: the CPU draws every pixel, and a
+// window of 1080 x 1800 would cost it ten times the game's own size.
 std::unique_ptr<engine2d::Renderer> openWindow(engine2d::RendererChoice choice,
                                                std::string_view title, int width, int height) {
     applySurfaceAttributes();
@@ -206,6 +211,11 @@ std::unique_ptr<engine2d::Renderer> openWindow(engine2d::RendererChoice choice,
     auto window =
         engine2d::SdlWindowRenderer::create(std::string(title), size.width, size.height, choice);
     if (window) {
+        if (window->isSoftware() && size.height > height) {
+            SDL_SetWindowSize(window->getWindow(), width, height);
+            SDL_SetWindowPosition(window->getWindow(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED);
+        }
         SDL_SetWindowMinimumSize(window->getWindow(), kMinimumWidth, kMinimumHeight);
         std::fprintf(stderr, "gridora: renderer: %s\n", window->getDescription().c_str());
     }
@@ -318,7 +328,7 @@ int runWindow(const DesktopOptions& options) {
     Director* director = Director::getInstance();
     auto* window = dynamic_cast<engine2d::SdlWindowRenderer*>(director->getRenderer());
     setUpWindowFrames(*window);
-    WindowInput input(*app);
+    WindowInput input(*app, *window);
     ScriptPlayer script(options.script);
     const double launch = secondsNow();
     const double interval = director->getAnimationInterval();
