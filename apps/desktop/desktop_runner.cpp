@@ -198,8 +198,8 @@ private:
 };
 
 // A window of the game's shape that fits the screen, and which renderer it draws with in the log.
-// The software renderer's window is no larger than the game: the CPU draws every pixel, and a
-// window of 1080 x 1800 would cost it ten times the game's own size.
+// The software renderer's window is no larger than the game: the CPU draws every pixel, and at
+// 1080 x 1800 a running move clock costs it 62 % of a core instead of 2 %.
 std::unique_ptr<engine2d::Renderer> openWindow(engine2d::RendererChoice choice,
                                                std::string_view title, int width, int height) {
     applySurfaceAttributes();
