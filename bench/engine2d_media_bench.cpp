@@ -84,7 +84,7 @@ BENCHMARK(BM_SoftwareFrameOffscreen)->Unit(benchmark::kMillisecond);
 // The window backend under the video driver of the environment (dummy unless set otherwise).
 void BM_SoftwareFrameWindow(benchmark::State& state) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-    auto window = SdlWindowRenderer::create("bench", 480, 800, true);
+    auto window = SdlWindowRenderer::create("bench", 480, 800, RendererChoice::Software);
     if (!window) {
         state.SkipWithError("no window");
         return;

@@ -13,7 +13,10 @@ const char* const kUsage =
     "usage: gridora [options]\n"
     "  --language CODE      device language (default: from LC_ALL, LC_MESSAGES or LANG)\n"
     "  --country CODE       device country (default: from the same locale)\n"
-    "  --software           draw with the software renderer\n"
+    "  --renderer gpu|software\n"
+    "                       draw with the GPU or with the software renderer (default: the\n"
+    "                       GPU, unless its OpenGL runs on the CPU)\n"
+    "  --software           the same as --renderer software\n"
     "  --assets DIR         the game's assets folder\n"
     "  --writable DIR       where settings and the save file live\n"
     "  --social-page URL    the maker's social-network page (the title's social button)\n"
@@ -27,7 +30,8 @@ const char* const kUsage =
     "  --screenshot DIR     no window: run the game on the software renderer and write PNGs\n"
     "  --seconds N          how long the screenshot run lasts (default 3)\n"
     "  --at T[,T...]        when to take the screenshots (default: every second)\n"
-    "  --ready-fd FD        write a line to FD once the first frame is on screen\n";
+    "  --ready-fd FD        write a line to FD once the first frame is on screen\n"
+    "  --frames-fd FD       write a byte to FD for every frame put on screen\n";
 
 namespace {
 
@@ -66,6 +70,14 @@ bool parseTimes(std::string_view text, std::vector<float>& times) {
         }
         text.remove_prefix(comma + 1);
     }
+}
+
+bool parseRenderer(std::string_view text, engine2d::RendererChoice& choice) {
+    if (text == "gpu" || text == "software") {
+        choice = text == "gpu" ? engine2d::RendererChoice::Gpu : engine2d::RendererChoice::Software;
+        return true;
+    }
+    return false;
 }
 
 bool parseFd(std::string_view text, int& fd) {
@@ -119,6 +131,10 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         return parseTimes(value, options.shotTimes);
     } else if (flag == "--ready-fd") {
         return parseFd(value, options.readyFd);
+    } else if (flag == "--frames-fd") {
+        return parseFd(value, options.framesFd);
+    } else if (flag == "--renderer") {
+        return parseRenderer(value, options.renderer);
     } else {
         return false;
     }
@@ -129,7 +145,7 @@ bool takesValue(std::string_view flag) {
     constexpr std::string_view kFlags[] = {
         "--language",   "--country",    "--assets", "--writable", "--social-page", "--store-page",
         "--video-page", "--screenshot", "--tap",    "--back",     "--background",  "--foreground",
-        "--quit-after", "--seconds",    "--at",     "--ready-fd"};
+        "--quit-after", "--seconds",    "--at",     "--ready-fd", "--frames-fd",   "--renderer"};
     return std::ranges::find(kFlags, flag) != std::end(kFlags);
 }
 
@@ -139,7 +155,7 @@ std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& o
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--software") {
-            options.softwareRenderer = true;
+            options.renderer = engine2d::RendererChoice::Software;
             continue;
         }
         if (!takesValue(flag)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine2d/base/Geometry.h"
+#include "engine2d/render/sdl/SdlWindowRenderer.h"
 
 namespace gridora::desktop {
 
@@ -27,7 +28,7 @@ struct DesktopOptions {
     std::optional<std::string> country;   // replaces the locale's country
     std::string assetsFolder;             // the resource root; the built-in one when empty
     std::string writableFolder;           // the settings and save file; the user's when empty
-    bool softwareRenderer = false;
+    engine2d::RendererChoice renderer = engine2d::RendererChoice::Auto;
     // The maker's pages: its social-network page (the title's default when not given), its page
     // in the store and its video channel.
     std::optional<std::string> socialPage;
@@ -35,7 +36,8 @@ struct DesktopOptions {
     std::string videoPage{kDefaultVideoPage};
     std::vector<ScriptedInput> script;  // sorted by time
     float quitAfter = 0;                // seconds; 0 runs until the game ends
-    int readyFd = -1;  // "ready\n" is written here once the first frame is presented
+    int readyFd = -1;   // "ready\n" is written here once the first frame is presented
+    int framesFd = -1;  // a byte is written here for every frame presented
 
     // Screenshots: the first scene run on the software renderer with no display.
     std::optional<std::string> screenshotFolder;

@@ -1,8 +1,12 @@
 #include "apps/desktop/desktop_runner.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +19,8 @@
 #include "apps/desktop/script_player.h"
 #include "apps/desktop/toast_overlay.h"
 #include "apps/desktop/web_opener.h"
+#include "apps/desktop/window_size.h"
+#include "engine2d/media/Image.h"
 #include "engine2d/media/NullAudioEngine.h"
 #include "engine2d/media/SdlAudioEngine.h"
 #include "engine2d/platform/FileUtils.h"
@@ -40,6 +46,12 @@ using engine2d::Director;
 constexpr int kWidth = static_cast<int>(kDesignWidth);
 constexpr int kHeight = static_cast<int>(kDesignHeight);
 constexpr const char* kOpener = "xdg-open";
+// The window's icon: the rounded square with the marks at the top of the maker's logo.
+constexpr const char* kIconPicture = "logo/logo_m.png";
+constexpr SDL_Rect kIconInPicture{110, 10, 100, 100};
+// Smaller than this the board's cells are too small to hit.
+constexpr int kMinimumWidth = kWidth / 2;
+constexpr int kMinimumHeight = kHeight / 2;
 
 void setUpFolders(const DesktopOptions& options) {
     engine2d::FileUtils* files = engine2d::FileUtils::getInstance();
@@ -99,7 +111,8 @@ void reportReady(int fd) {
 // The window's events as the game's input and life cycle.
 class WindowInput {
 public:
-    explicit WindowInput(GameApplication& app) : app_(app) {}
+    WindowInput(GameApplication& app, engine2d::SdlWindowRenderer& window)
+        : app_(app), window_(window) {}
 
     void handle(const SDL_Event& event) {
         switch (event.type) {
@@ -134,6 +147,11 @@ private:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 Director::getInstance()->setFrameSize(static_cast<float>(window.data1),
                                                       static_cast<float>(window.data2));
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                // What the window showed is gone: the next frame draws all of it again.
+                window_.forgetPicture();
+                Director::getInstance()->markDrawnStateChanged();
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (!background_) {
@@ -183,15 +201,103 @@ private:
     }
 
     GameApplication& app_;
+    engine2d::SdlWindowRenderer& window_;
     KeyboardPlay keyboard_;
     bool fingerDown_ = false;
     bool background_ = false;
 };
 
-std::unique_ptr<engine2d::Renderer> openWindow(bool software, std::string_view title, int width,
-                                               int height) {
+// A window of the game's shape that fits the screen, and which renderer it draws with in the log.
+// The software renderer's window is no larger than the game: the CPU draws every pixel, and at
+// 1080 x 1800 a running move clock costs it 62 % of a core instead of 2 %.
+std::unique_ptr<engine2d::Renderer> openWindow(engine2d::RendererChoice choice,
+                                               std::string_view title, int width, int height) {
     applySurfaceAttributes();
-    return engine2d::SdlWindowRenderer::create(std::string(title), width, height, software);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = SDL_Rect{};
+    }
+    const WindowSize size = windowSizeForScreen({width, height}, usable.w, usable.h);
+    auto window =
+        engine2d::SdlWindowRenderer::create(std::string(title), size.width, size.height, choice);
+    if (window) {
+        if (window->isSoftware() && size.height > height) {
+            SDL_SetWindowSize(window->getWindow(), width, height);
+            SDL_SetWindowPosition(window->getWindow(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED);
+        }
+        SDL_SetWindowMinimumSize(window->getWindow(), kMinimumWidth, kMinimumHeight);
+        std::fprintf(stderr, "gridora: renderer: %s\n", window->getDescription().c_str());
+    }
+    return window;
+}
+
+void setGameIcon(engine2d::SdlWindowRenderer& window) {
+    const engine2d::Image logo = engine2d::Image::load(
+        engine2d::FileUtils::getInstance()->fullPathForFilename(kIconPicture));
+    const SDL_Rect& r = kIconInPicture;
+    if (logo.width < r.x + r.w || logo.height < r.y + r.h) {
+        return;
+    }
+    const int pitch = logo.width * 4;
+    window.setIcon(
+        {logo.rgba.data() + static_cast<std::size_t>(r.y) * pitch + r.x * 4, r.w, r.h, pitch});
+}
+
+// The window as the director sees it: its size and the design area letterboxed in it, frames
+// drawn only when something changed, and work from other threads waking the loop.
+void setUpWindowFrames(engine2d::SdlWindowRenderer& window) {
+    Director* director = Director::getInstance();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window.getWindow(), &width, &height);
+    director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                      engine2d::ResolutionPolicy::SHOW_ALL);
+    director->setDrawOnlyWhenChanged(true);
+    const Uint32 wakeUp = SDL_RegisterEvents(1);
+    director->setMainThreadWakeUp([wakeUp] {
+        SDL_Event event{};
+        event.type = wakeUp;
+        SDL_PushEvent(&event);
+    });
+}
+
+void reportFrame(int fd) {
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t written = write(fd, "f", 1);
+    }
+}
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Sleeps until the next frame has work: not before `nextFrame`, and past it until input
+// arrives, a timer is due or the script's next input (its times count from `launch`). Input
+// that arrives meanwhile is handled at once.
+void waitForWork(double nextFrame, double launch, const ScriptPlayer& script,
+                 const DesktopOptions& options, WindowInput& input) {
+    const Director* director = Director::getInstance();
+    const double quitAt = launch + (options.quitAfter > 0 ? options.quitAfter : HUGE_VAL);
+    while (true) {
+        const double now = secondsNow();
+        const double due =
+            std::min({now + director->getIdleTime(), launch + script.nextTime(), quitAt});
+        const double wakeAt = std::max(nextFrame, due);
+        if (wakeAt <= now) {
+            return;
+        }
+        const double waitMs = std::ceil((wakeAt - now) * 1000);
+        SDL_Event event;
+        const int got = waitMs < INT_MAX ? SDL_WaitEventTimeout(&event, static_cast<int>(waitMs))
+                                         : SDL_WaitEvent(&event);
+        if (got == 0) {
+            return;  // the time has come (or waiting failed: then a frame is run anyway)
+        }
+        input.handle(event);
+    }
 }
 
 // SDL falls back to a video driver without a screen when it finds no display; a window there
@@ -209,6 +315,10 @@ int runWindow(const DesktopOptions& options) {
         std::fputs(kNoDisplayMessage, stderr);
         return 1;
     }
+    if (options.framesFd >= 0) {
+        // A reader that goes away must not end the game.
+        signal(SIGPIPE, SIG_IGN);
+    }
     installHost(options);
     // The sound device waits for the first frame: finding it may take longer than the whole
     // start-up, and nothing plays before the first frame anyway.
@@ -216,45 +326,49 @@ int runWindow(const DesktopOptions& options) {
         std::make_unique<engine2d::SdlAudioEngine>(engine2d::SdlAudioEngine::Device::OpenLater);
     engine2d::SdlAudioEngine* audio = ownedAudio.get();
     engine2d::AudioEngine::setInstance(std::move(ownedAudio));
-    const bool software = options.softwareRenderer;
+    const engine2d::RendererChoice choice = options.renderer;
     std::unique_ptr<GameApplication> app =
-        createGameApplication([software](std::string_view title, int width, int height) {
-            return openWindow(software, title, width, height);
+        createGameApplication([choice](std::string_view title, int width, int height) {
+            return openWindow(choice, title, width, height);
         });
     if (!app->applicationDidFinishLaunching()) {
         std::fputs(kNoDisplayMessage, stderr);
         return 1;
     }
     Director* director = Director::getInstance();
-    WindowInput input(*app);
+    auto* window = dynamic_cast<engine2d::SdlWindowRenderer*>(director->getRenderer());
+    setUpWindowFrames(*window);
+    WindowInput input(*app, *window);
     ScriptPlayer script(options.script);
-    const Uint64 start = SDL_GetTicks64();
-    bool presented = false;
+    const double launch = secondsNow();
+    const double interval = director->getAnimationInterval();
+    double nextFrame = 0;
     while (!director->hasEnded()) {
-        const Uint64 frameStart = SDL_GetTicks64();
+        // While frames follow each other they keep to a grid of intervals, so that waits
+        // rounded to milliseconds do not change the frame rate.
+        const double frameStart = secondsNow();
+        nextFrame = (frameStart < nextFrame + interval ? nextFrame : frameStart) + interval;
         SDL_Event event;
-        // In the background the loop is stopped: wait for the window to come back.
-        if (!director->isAnimating() && SDL_WaitEventTimeout(&event, 100) == 1) {
-            input.handle(event);
-        }
         while (SDL_PollEvent(&event) == 1) {
             input.handle(event);
         }
-        const float elapsed = static_cast<float>(SDL_GetTicks64() - start) / 1000.0f;
+        const auto elapsed = static_cast<float>(secondsNow() - launch);
         script.playUntil(elapsed, *app);
         if (options.quitAfter > 0 && elapsed >= options.quitAfter) {
             host::nativeGoEnd();
         }
+        const std::uint64_t drawn = director->getDrawnFrames();
         director->mainLoop();
-        if (!presented && director->getTotalFrames() > 0) {
-            presented = true;
-            reportReady(options.readyFd);
-            audio->openDevice();
+        if (director->getDrawnFrames() != drawn) {
+            if (drawn == 0) {
+                reportReady(options.readyFd);
+                audio->openDevice();
+                setGameIcon(*window);
+            }
+            reportFrame(options.framesFd);
         }
-        const auto frameMs = static_cast<Uint64>(director->getAnimationInterval() * 1000);
-        const Uint64 spent = SDL_GetTicks64() - frameStart;
-        if (director->isAnimating() && spent < frameMs) {
-            SDL_Delay(static_cast<Uint32>(frameMs - spent));
+        if (!director->hasEnded()) {
+            waitForWork(nextFrame, launch, script, options, input);
         }
     }
     app.reset();

@@ -1,5 +1,7 @@
 #include "apps/desktop/script_player.h"
 
+#include <limits>
+
 #include "engine2d/input/EventDispatcher.h"
 #include "engine2d/scene/Director.h"
 #include "gridora/app/game_application.h"
@@ -27,6 +29,10 @@ void enterBackground(GameApplication& app) {
 void enterForeground(GameApplication& app) {
     app.applicationWillEnterForeground();
     host::nativeSetSoundResume();
+}
+
+float ScriptPlayer::nextTime() const {
+    return next_ < script_.size() ? script_[next_].time : std::numeric_limits<float>::infinity();
 }
 
 void ScriptPlayer::playUntil(float t, GameApplication& app) {

@@ -20,6 +20,8 @@ public:
 
     // Plays every input due at or before t seconds.
     void playUntil(float t, GameApplication& app);
+    // When the next input is due; infinity when none is left.
+    float nextTime() const;
 
 private:
     std::vector<ScriptedInput> script_;

@@ -125,6 +125,14 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
                       [](const RefPtr<Action>& a) { return static_cast<bool>(a); }));
 }
 
+bool ActionManager::hasRunningActions() const {
+    return std::any_of(elements_.begin(), elements_.end(), [](const std::unique_ptr<Element>& e) {
+        return !e->paused && e->target &&
+               std::any_of(e->actions.begin(), e->actions.end(),
+                           [](const RefPtr<Action>& a) { return static_cast<bool>(a); });
+    });
+}
+
 void ActionManager::pauseTarget(Node* target) {
     if (Element* element = find(target)) {
         element->paused = true;

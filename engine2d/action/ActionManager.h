@@ -29,6 +29,8 @@ public:
     void removeAllActions();
     Action* getActionByTag(int tag, const Node* target) const;
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    // True while the next update steps an action.
+    bool hasRunningActions() const;
 
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);

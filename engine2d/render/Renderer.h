@@ -35,6 +35,8 @@ struct QuadCommand {
     Rect local;
     AffineTransform transform;
     Color4B color = Color4B::WHITE;
+
+    bool operator==(const QuadCommand&) const = default;
 };
 
 // The drawing backend. Coordinates are design points (origin bottom left); the backend stretches

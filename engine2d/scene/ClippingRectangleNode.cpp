@@ -10,6 +10,20 @@ ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion)
     return autoreleased(node, true);
 }
 
+void ClippingRectangleNode::setClippingRegion(const Rect& region) {
+    if (region != clippingRegion_) {
+        clippingRegion_ = region;
+        markDrawnStateChanged();
+    }
+}
+
+void ClippingRectangleNode::setClippingEnabled(bool enabled) {
+    if (enabled != clippingEnabled_) {
+        clippingEnabled_ = enabled;
+        markDrawnStateChanged();
+    }
+}
+
 void ClippingRectangleNode::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     if (!isVisible() || !clippingEnabled_) {
         Node::visit(renderer, parentToWorld);

@@ -10,9 +10,9 @@ class ClippingRectangleNode : public Node {
 public:
     static ClippingRectangleNode* create(const Rect& clippingRegion);
 
-    void setClippingRegion(const Rect& region) { clippingRegion_ = region; }
+    void setClippingRegion(const Rect& region);
     const Rect& getClippingRegion() const { return clippingRegion_; }
-    void setClippingEnabled(bool enabled) { clippingEnabled_ = enabled; }
+    void setClippingEnabled(bool enabled);
     bool isClippingEnabled() const { return clippingEnabled_; }
 
     void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;

@@ -1,6 +1,8 @@
 #include "engine2d/scene/Director.h"
 
+#include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "engine2d/action/ActionManager.h"
 #include "engine2d/base/AutoreleasePool.h"
@@ -58,6 +60,7 @@ Director::~Director() {
 
 void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = std::move(renderer);
+    markDrawnStateChanged();
 }
 
 void Director::setClock(std::unique_ptr<Clock> clock) {
@@ -127,7 +130,9 @@ void Director::mainLoop(float dt) {
     if (nextScene_) {
         setNextScene();
     }
-    drawFrame();
+    if (!drawOnlyWhenChanged_ || drawnStateChanged_) {
+        drawFrame();
+    }
     ++totalFrames_;
     AutoreleasePool::current().clear();
 }
@@ -158,6 +163,7 @@ void Director::setNextScene() {
         }
     }
     runningScene_ = next;
+    markDrawnStateChanged();
     eventDispatcher_->setSceneRoot(next.get());
     if (!next->isRunning()) {
         next->onEnter();
@@ -169,14 +175,60 @@ void Director::drawFrame() {
     if (!renderer_) {
         return;
     }
-    renderer_->beginFrame(designSize_, clearColor_);
+    // Cleared first: what changes while the scene draws shows in the next frame.
+    drawnStateChanged_ = false;
+    drawScene(*renderer_);
+    ++drawnFrames_;
+}
+
+void Director::drawScene(Renderer& renderer) {
+    const FrameLayout layout = frameLayout();
+    renderer.beginFrame(layout.area, clearColor_);
+    // Whatever reaches beyond the design area (a scene sliding in) stays out of the borders.
+    const bool bordered = layout.area != designSize_;
+    if (bordered) {
+        renderer.pushClip(Rect(layout.designOrigin, designSize_));
+    }
+    const AffineTransform designToFrame =
+        AffineTransform::translation(layout.designOrigin.x, layout.designOrigin.y);
     if (runningScene_) {
-        runningScene_->visit(*renderer_, AffineTransform::identity());
+        runningScene_->visit(renderer, designToFrame);
     }
     if (notificationNode_) {
-        notificationNode_->visit(*renderer_, AffineTransform::identity());
+        notificationNode_->visit(renderer, designToFrame);
     }
-    renderer_->endFrame();
+    if (bordered) {
+        renderer.popClip();
+    }
+    renderer.endFrame();
+}
+
+Director::FrameLayout Director::frameLayout() const {
+    if (policy_ == ResolutionPolicy::EXACT_FIT) {
+        return {designSize_, Vec2()};
+    }
+    const float scale =
+        std::min(frameSize_.width / designSize_.width, frameSize_.height / designSize_.height);
+    const Size area(frameSize_.width / scale, frameSize_.height / scale);
+    return {area,
+            Vec2((area.width - designSize_.width) / 2, (area.height - designSize_.height) / 2)};
+}
+
+double Director::getIdleTime() const {
+    constexpr double kForever = std::numeric_limits<double>::infinity();
+    if (ended_ || !animating_) {
+        return kForever;
+    }
+    if (endRequested_ || nextScene_ || drawnStateChanged_ || scheduler_->hasMainThreadWork()) {
+        return 0;
+    }
+    if (paused_) {
+        return kForever;
+    }
+    if (actionManager_->hasRunningActions()) {
+        return 0;
+    }
+    return scheduler_->getTimeToNextCall();
 }
 
 void Director::purge() {
@@ -198,15 +250,29 @@ void Director::runOnMainThread(std::function<void()> fn) {
     scheduler_->runOnMainThread(std::move(fn));
 }
 
+void Director::setMainThreadWakeUp(std::function<void()> wakeUp) {
+    scheduler_->setWakeUp(std::move(wakeUp));
+}
+
 void Director::setFrameSize(float width, float height) {
-    if (width > 0 && height > 0) {
+    if (width > 0 && height > 0 && Size(width, height) != frameSize_) {
         frameSize_ = Size(width, height);
+        markDrawnStateChanged();
     }
 }
 
-void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy /*policy*/) {
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     if (width > 0 && height > 0) {
         designSize_ = Size(width, height);
+        policy_ = policy;
+        markDrawnStateChanged();
+    }
+}
+
+void Director::setClearColor(const Color4B& color) {
+    if (color != clearColor_) {
+        clearColor_ = color;
+        markDrawnStateChanged();
     }
 }
 
@@ -219,8 +285,10 @@ float Director::getContentScaleFactor() const {
 }
 
 Vec2 Director::convertFrameToDesign(const Vec2& framePoint) const {
-    return {framePoint.x * designSize_.width / frameSize_.width,
-            (frameSize_.height - framePoint.y) * designSize_.height / frameSize_.height};
+    const FrameLayout layout = frameLayout();
+    const Vec2 inFrame(framePoint.x * layout.area.width / frameSize_.width,
+                       (frameSize_.height - framePoint.y) * layout.area.height / frameSize_.height);
+    return inFrame - layout.designOrigin;
 }
 
 void Director::handleTouch(EventTouch::EventCode code, int id, const Vec2& framePoint) {

@@ -19,12 +19,19 @@ class Renderer;
 class Scene;
 class Scheduler;
 
-// The design area is stretched over the whole frame in both directions: no borders, no cropping.
-enum class ResolutionPolicy { EXACT_FIT };
+// How the design area meets the frame. EXACT_FIT stretches it over the whole frame in both
+// directions (no borders, no cropping); SHOW_ALL scales it evenly to the largest size that fits
+// and centres it, the rest of the frame in the clear colour.
+enum class ResolutionPolicy { EXACT_FIT, SHOW_ALL };
 
 // Runs the scenes and the frame loop. The host calls mainLoop() once per frame; the director
 // never blocks or owns a loop. Scene changes are deferred to the end of the frame's update, so a
 // button may replace its own scene.
+//
+// The director knows when what it draws has changed: nodes on screen report every change of
+// their drawn state (geometry, visibility, opacity, colour, pictures, text, children, order),
+// and so does anything else that alters the picture. A host that draws only changed frames asks
+// getIdleTime() how long it may wait for input before the next frame has work to do.
 class Director {
 public:
     // The process-wide director, created on first use.
@@ -70,11 +77,32 @@ public:
     void mainLoop(float dt);
     float getDeltaTime() const { return deltaTime_; }
     std::uint64_t getTotalFrames() const { return totalFrames_; }
+    // Frames handed to the renderer.
+    std::uint64_t getDrawnFrames() const { return drawnFrames_; }
+
+    // Off by default: every frame is drawn. On, a frame is drawn only when the drawn state has
+    // changed since the last one drawn.
+    void setDrawOnlyWhenChanged(bool only) { drawOnlyWhenChanged_ = only; }
+    // The next frame looks different from the last one drawn.
+    void markDrawnStateChanged() { drawnStateChanged_ = true; }
+    bool isDrawnStateChanged() const { return drawnStateChanged_; }
+    // Seconds a host may wait before the next frame has anything to do: 0 when it has work now
+    // (a change to draw, running actions, per-frame updates, work from other threads, a scene
+    // change or the end), the time to the next timer otherwise, and infinity when only input can
+    // bring work (nothing scheduled, or the director paused or its loop stopped).
+    double getIdleTime() const;
+    // Draws the running scene and the notification node as one frame on `renderer`, changed or
+    // not; mainLoop() draws with the director's renderer.
+    void drawScene(Renderer& renderer);
 
     // Any thread: `fn` runs on the main thread at the start of the next frame.
     void runOnMainThread(std::function<void()> fn);
+    // Called on the queuing thread each time work is queued, so that a host waiting for input
+    // can wake its loop.
+    void setMainThreadWakeUp(std::function<void()> wakeUp);
 
     // Screen. The frame is the output in pixels (y down); everything else is in design points.
+    // Touches outside the design area (in SHOW_ALL's borders) map outside the design area.
     void setFrameSize(float width, float height);
     Size getFrameSize() const { return frameSize_; }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
@@ -95,7 +123,7 @@ public:
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return notificationNode_.get(); }
 
-    void setClearColor(const Color4B& color) { clearColor_ = color; }
+    void setClearColor(const Color4B& color);
 
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
@@ -104,9 +132,16 @@ private:
     Director();
     ~Director();
 
+    // The frame in design points, and where the design area sits in it.
+    struct FrameLayout {
+        Size area;
+        Vec2 designOrigin;
+    };
+
     void setNextScene();
     void exitNode(Node* node);
     void drawFrame();
+    FrameLayout frameLayout() const;
     void purge();
 
     // Created first and destroyed last: scenes release nodes into them.
@@ -122,11 +157,15 @@ private:
 
     Size frameSize_{480, 800};
     Size designSize_{480, 800};
+    ResolutionPolicy policy_ = ResolutionPolicy::EXACT_FIT;
     Color4B clearColor_ = Color4B::BLACK;
     double animationInterval_ = 1.0 / 60;
     double lastTime_ = 0;
     float deltaTime_ = 0;
     std::uint64_t totalFrames_ = 0;
+    std::uint64_t drawnFrames_ = 0;
+    bool drawOnlyWhenChanged_ = false;
+    bool drawnStateChanged_ = true;
     bool paused_ = false;
     bool animating_ = true;
     bool endRequested_ = false;

@@ -132,7 +132,15 @@ void Label::setSystemFontName(const std::string& name) {
     relayout();
 }
 
+void Label::setTextColor(const Color4B& color) {
+    if (color != textColor_) {
+        textColor_ = color;
+        markDrawnStateChanged();
+    }
+}
+
 void Label::relayout() {
+    markDrawnStateChanged();
     if (bmFont_ != nullptr) {
         layoutBMFont();
     } else {

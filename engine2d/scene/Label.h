@@ -50,7 +50,7 @@ public:
     float getSystemFontSize() const { return fontSize_; }
     void setSystemFontName(const std::string& name);
     // Multiplied with the node colour and opacity.
-    void setTextColor(const Color4B& color) { textColor_ = color; }
+    void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return textColor_; }
 
     bool isBMFont() const { return bmFont_ != nullptr; }

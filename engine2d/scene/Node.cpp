@@ -134,6 +134,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = nextOrderOfArrival();
     childrenUnsorted_ = true;
+    markDrawnStateChanged();
 }
 
 void Node::setLocalZOrder(int localZOrder) {
@@ -183,13 +184,17 @@ void Node::sortChildren() const {
 // --- geometry ---------------------------------------------------------------------------------
 
 void Node::setPosition(const Vec2& position) {
-    position_ = position;
-    markTransformDirty();
+    if (position != position_) {
+        position_ = position;
+        geometryChanged();
+    }
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
-    anchorPoint_ = anchor;
-    markTransformDirty();
+    if (anchor != anchorPoint_) {
+        anchorPoint_ = anchor;
+        geometryChanged();
+    }
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -197,24 +202,37 @@ Vec2 Node::getAnchorPointInPoints() const {
 }
 
 void Node::setContentSize(const Size& size) {
-    contentSize_ = size;
-    markTransformDirty();
+    if (size != contentSize_) {
+        contentSize_ = size;
+        geometryChanged();
+    }
 }
 
 void Node::setScale(float scaleX, float scaleY) {
-    scaleX_ = scaleX;
-    scaleY_ = scaleY;
-    markTransformDirty();
+    if (scaleX != scaleX_ || scaleY != scaleY_) {
+        scaleX_ = scaleX;
+        scaleY_ = scaleY;
+        geometryChanged();
+    }
 }
 
 void Node::setRotation(float degrees) {
-    rotation_ = degrees;
-    markTransformDirty();
+    if (degrees != rotation_) {
+        rotation_ = degrees;
+        geometryChanged();
+    }
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
-    ignoreAnchorPointForPosition_ = ignore;
-    markTransformDirty();
+    if (ignore != ignoreAnchorPointForPosition_) {
+        ignoreAnchorPointForPosition_ = ignore;
+        geometryChanged();
+    }
+}
+
+void Node::geometryChanged() {
+    transformDirty_ = true;
+    markDrawnStateChanged();
 }
 
 const AffineTransform& Node::getNodeToParentTransform() const {
@@ -306,34 +324,60 @@ void Node::refreshDisplayedColor(const Color3B& parentColor) {
     }
 }
 
+void Node::setVisible(bool visible) {
+    if (visible != visible_) {
+        visible_ = visible;
+        markDrawnStateChanged();
+    }
+}
+
+// The displayed values follow every change of the node's own or its parent's, so an unchanged
+// value leaves them as they are.
 void Node::setOpacity(std::uint8_t opacity) {
+    if (opacity == opacity_) {
+        return;
+    }
     opacity_ = opacity;
     refreshDisplayedOpacity(parent_ != nullptr ? parent_->parentOpacityForChildren() : 255);
+    markDrawnStateChanged();
 }
 
 void Node::setColor(const Color3B& color) {
+    if (color == color_) {
+        return;
+    }
     color_ = color;
     refreshDisplayedColor(parent_ != nullptr ? parent_->parentColorForChildren() : Color3B::WHITE);
+    markDrawnStateChanged();
 }
 
 void Node::setCascadeOpacityEnabled(bool enabled) {
+    if (enabled == cascadeOpacity_) {
+        return;
+    }
     cascadeOpacity_ = enabled;
     for (const auto& child : children_) {
         child->refreshDisplayedOpacity(parentOpacityForChildren());
     }
+    markDrawnStateChanged();
 }
 
 void Node::setCascadeColorEnabled(bool enabled) {
+    if (enabled == cascadeColor_) {
+        return;
+    }
     cascadeColor_ = enabled;
     for (const auto& child : children_) {
         child->refreshDisplayedColor(parentColorForChildren());
     }
+    markDrawnStateChanged();
 }
 
 // --- life cycle -------------------------------------------------------------------------------
 
 void Node::onEnter() {
     running_ = true;
+    markDrawnStateChanged();
     transitionFinished_ = false;
     const std::vector<RefPtr<Node>> children = getChildren();
     for (const auto& child : children) {
@@ -364,6 +408,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
+    markDrawnStateChanged();
     pause();
     running_ = false;
     const std::vector<RefPtr<Node>> children = getChildren();
@@ -402,6 +447,12 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
 }
 
 void Node::draw(Renderer& /*renderer*/, const AffineTransform& /*nodeToWorld*/) {}
+
+void Node::markDrawnStateChanged() const {
+    if (running_) {
+        Director::getInstance()->markDrawnStateChanged();
+    }
+}
 
 // --- timers and actions -----------------------------------------------------------------------
 

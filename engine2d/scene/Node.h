@@ -108,7 +108,7 @@ public:
 
     // Look. The displayed opacity and colour are the node's own, multiplied by its parent's
     // displayed ones when the parent cascades them (off by default).
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
     virtual void setOpacity(std::uint8_t opacity);
     std::uint8_t getOpacity() const { return opacity_; }
@@ -192,12 +192,15 @@ public:
 protected:
     Node();
     virtual bool init() { return true; }
+    // For what a subclass draws from its own fields: the next frame looks different. Only nodes
+    // on screen (running) count; one that enters or leaves the screen counts by itself.
+    void markDrawnStateChanged() const;
 
 private:
     friend class EventDispatcher;
 
     void sortChildren() const;
-    void markTransformDirty() { transformDirty_ = true; }
+    void geometryChanged();
     void refreshDisplayedOpacity(std::uint8_t parentOpacity);
     void refreshDisplayedColor(const Color3B& parentColor);
     std::uint8_t parentOpacityForChildren() const;

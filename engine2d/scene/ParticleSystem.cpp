@@ -119,6 +119,7 @@ void ParticleSystem::resetSystem() {
     active_ = true;
     elapsed_ = 0;
     particles_.clear();
+    markDrawnStateChanged();
 }
 
 void ParticleSystem::emit() {
@@ -179,6 +180,10 @@ void ParticleSystem::step(Particle& p, float dt) const {
 }
 
 void ParticleSystem::update(float dt) {
+    // Living particles move, fade and die with every step.
+    if (!particles_.empty()) {
+        markDrawnStateChanged();
+    }
     if (active_ && emissionRate_ > 0) {
         const float interval = 1.0f / emissionRate_;
         emitCounter_ += dt;
@@ -204,6 +209,9 @@ void ParticleSystem::update(float dt) {
         }
         step(p, dt);
         ++i;
+    }
+    if (!particles_.empty()) {
+        markDrawnStateChanged();
     }
     if (!active_ && particles_.empty() && autoRemoveOnFinish_ && getParent() != nullptr) {
         removeFromParentAndCleanup(true);  // the frame update holds this node until it returns

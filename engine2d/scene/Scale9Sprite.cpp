@@ -46,6 +46,13 @@ Scale9Sprite* Scale9Sprite::create(const std::string& filename, const Rect& capI
     return autoreleased(sprite, texture != nullptr);
 }
 
+void Scale9Sprite::setCapInsets(const Rect& capInsets) {
+    if (capInsets != capInsets_) {
+        capInsets_ = capInsets;
+        markDrawnStateChanged();
+    }
+}
+
 void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     Texture::collectReleased(renderer);
     const Size& size = getContentSize();

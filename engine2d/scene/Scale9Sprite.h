@@ -18,7 +18,7 @@ public:
     static Scale9Sprite* create(const std::string& filename, const Rect& capInsets);
     ~Scale9Sprite() override;
 
-    void setCapInsets(const Rect& capInsets) { capInsets_ = capInsets; }
+    void setCapInsets(const Rect& capInsets);
     const Rect& getCapInsets() const { return capInsets_; }
     void setPreferredSize(const Size& size) { setContentSize(size); }
     const Size& getPreferredSize() const { return getContentSize(); }

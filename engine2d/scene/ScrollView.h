@@ -33,10 +33,22 @@ public:
 
     void setBounceEnabled(bool enabled) { bounce_ = enabled; }
     bool isBounceEnabled() const { return bounce_; }
-    void setScrollBarEnabled(bool enabled) { barEnabled_ = enabled; }
-    void setScrollBarWidth(float width) { barWidth_ = width; }
-    void setScrollBarPositionFromCorner(const Vec2& offset) { barCorner_ = offset; }
-    void setScrollBarColor(const Color3B& color) { barColor_ = color; }
+    void setScrollBarEnabled(bool enabled) {
+        barEnabled_ = enabled;
+        markDrawnStateChanged();
+    }
+    void setScrollBarWidth(float width) {
+        barWidth_ = width;
+        markDrawnStateChanged();
+    }
+    void setScrollBarPositionFromCorner(const Vec2& offset) {
+        barCorner_ = offset;
+        markDrawnStateChanged();
+    }
+    void setScrollBarColor(const Color3B& color) {
+        barColor_ = color;
+        markDrawnStateChanged();
+    }
     // The bar in the view's coordinates; empty when none is shown.
     Rect getScrollBarRect() const;
     bool isDragging() const { return dragging_; }

@@ -69,24 +69,48 @@ bool Sprite::initWithTexture(Texture* texture, const Rect& rect) {
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     SpriteBase::setSpriteFrame(frame);
     if (frame != nullptr && frame->getTexture() != nullptr) {
-        texture_ = frame->getTexture();
+        setTexturePicture(frame->getTexture());
         setTextureRect(frame->getRect());
     }
 }
 
 void Sprite::setTexture(Texture* texture) {
-    texture_ = texture;
+    setTexturePicture(texture);
     setTextureRect(texture != nullptr ? wholePicture(texture) : Rect());
 }
 
+void Sprite::setTexturePicture(Texture* texture) {
+    if (texture_.get() != texture) {
+        texture_ = texture;
+        markDrawnStateChanged();
+    }
+}
+
 void Sprite::setTextureRect(const Rect& rect) {
-    textureRect_ = rect;
+    if (rect != textureRect_) {
+        textureRect_ = rect;
+        markDrawnStateChanged();
+    }
     float pointsPerPixel = 1.0f;
     if (texture_ && texture_->getPixelsWide() > 0) {
         pointsPerPixel =
             texture_->getContentSize().width / static_cast<float>(texture_->getPixelsWide());
     }
     setContentSize(rect.size * pointsPerPixel);
+}
+
+void Sprite::setFlippedX(bool flipped) {
+    if (flipped != flippedX_) {
+        flippedX_ = flipped;
+        markDrawnStateChanged();
+    }
+}
+
+void Sprite::setFlippedY(bool flipped) {
+    if (flipped != flippedY_) {
+        flippedY_ = flipped;
+        markDrawnStateChanged();
+    }
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {

@@ -34,9 +34,9 @@ public:
     void setTextureRect(const Rect& rect);
     const Rect& getTextureRect() const { return textureRect_; }
 
-    void setFlippedX(bool flipped) { flippedX_ = flipped; }
+    void setFlippedX(bool flipped);
     bool isFlippedX() const { return flippedX_; }
-    void setFlippedY(bool flipped) { flippedY_ = flipped; }
+    void setFlippedY(bool flipped);
     bool isFlippedY() const { return flippedY_; }
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
@@ -46,6 +46,8 @@ protected:
     bool initWithTexture(Texture* texture, const Rect& rect);
 
 private:
+    void setTexturePicture(Texture* texture);
+
     RefPtr<Texture> texture_;
     Rect textureRect_;
     bool flippedX_ = false;

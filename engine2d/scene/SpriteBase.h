@@ -12,7 +12,12 @@ class SpriteFrame;
 // target that the frame animation (Animate) changes. Overrides call the base.
 class SpriteBase : public Node {
 public:
-    virtual void setSpriteFrame(SpriteFrame* frame) { spriteFrame_ = frame; }
+    virtual void setSpriteFrame(SpriteFrame* frame) {
+        if (spriteFrame_.get() != frame) {
+            spriteFrame_ = frame;
+            markDrawnStateChanged();
+        }
+    }
     SpriteFrame* getSpriteFrame() const { return spriteFrame_.get(); }
 
 protected:

@@ -1,8 +1,10 @@
 #include "engine2d/testing/Driver.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine2d/input/EventDispatcher.h"
 #include "engine2d/render/null/NullRenderer.h"
@@ -79,9 +81,23 @@ void Driver::runWithScene(Scene* scene) {
     frame();
 }
 
+void Driver::checkSkippedFrames() {
+    checkingSkippedFrames_ = true;
+    director_->setDrawOnlyWhenChanged(true);
+}
+
 void Driver::frame(float dt) {
+    const std::uint64_t drawn = director_->getDrawnFrames();
     clock_->advance(dt);
     director_->mainLoop();
+    const bool skipped = director_->getDrawnFrames() == drawn && !director_->hasEnded();
+    if (checkingSkippedFrames_ && skipped && director_->getRenderer() == renderer_) {
+        const std::vector<NullRenderer::DrawnQuad> shown = renderer_->lastFrame();
+        director_->drawScene(*renderer_);
+        if (renderer_->lastFrame() != shown) {
+            ++staleFrames_;
+        }
+    }
 }
 
 void Driver::advance(float seconds) {

@@ -34,6 +34,11 @@ public:
 
     // Runs the scene and the frame that brings it on screen.
     void runWithScene(Scene* scene);
+    // From now on the director draws only changed frames, and after each frame it skips the
+    // driver draws the scene anyway: a picture that differs from the last one drawn is a change
+    // the director was not told of, counted by staleFrames().
+    void checkSkippedFrames();
+    int staleFrames() const { return staleFrames_; }
     // Frames of 1/60 s until `seconds` have passed; the last frame takes what is left.
     void advance(float seconds);
     void frame(float dt = FRAME);
@@ -64,6 +69,8 @@ private:
     VirtualClock* clock_;
     Vec2 lastTouch_;
     bool touching_ = false;
+    bool checkingSkippedFrames_ = false;
+    int staleFrames_ = 0;
 };
 
 }  // namespace testing

@@ -1,6 +1,7 @@
 #include "engine2d/time/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace engine2d {
@@ -252,6 +253,26 @@ void Scheduler::update(float dt) {
     compact();
 }
 
+double Scheduler::getTimeToNextCall() const {
+    for (const auto& update : updates_) {
+        if (!update->removed && !update->paused) {
+            return 0;
+        }
+    }
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const auto& timer : timers_) {
+        if (timer->removed || timer->paused) {
+            continue;
+        }
+        if (!timer->waitingForDelay && timer->interval <= 0) {
+            return 0;
+        }
+        const double due = timer->waitingForDelay ? timer->delay : timer->interval;
+        soonest = std::min(soonest, std::max(0.0, due - timer->elapsed));
+    }
+    return soonest;
+}
+
 void Scheduler::compact() {
     if (updating_) {
         return;
@@ -261,8 +282,25 @@ void Scheduler::compact() {
 }
 
 void Scheduler::runOnMainThread(std::function<void()> fn) {
+    std::function<void()> wakeUp;
+    {
+        const std::lock_guard<std::mutex> lock(queueMutex_);
+        queue_.push_back(std::move(fn));
+        wakeUp = wakeUp_;
+    }
+    if (wakeUp) {
+        wakeUp();
+    }
+}
+
+void Scheduler::setWakeUp(std::function<void()> wakeUp) {
     const std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.push_back(std::move(fn));
+    wakeUp_ = std::move(wakeUp);
+}
+
+bool Scheduler::hasMainThreadWork() const {
+    const std::lock_guard<std::mutex> lock(queueMutex_);
+    return !queue_.empty();
 }
 
 void Scheduler::drainMainThreadQueue() {

@@ -90,12 +90,18 @@ public:
 
     // Runs the updates, then the timers, for a frame of `dt` seconds.
     void update(float dt);
+    // Seconds until the next call is due, counted in the dts of coming updates: 0 while a
+    // per-frame update or timer runs, infinity while nothing but paused callbacks is scheduled.
+    double getTimeToNextCall() const;
 
-    // Any thread: `fn` runs on the main thread in the next drainMainThreadQueue, in call order.
+    // Any thread: `fn` runs on the main thread in the next drainMainThreadQueue, in call order;
+    // then the wake-up, if one is set, is called on this thread.
     void runOnMainThread(std::function<void()> fn);
+    void setWakeUp(std::function<void()> wakeUp);
     // Main thread: runs what other threads queued so far. Work queued while it runs waits for the
     // next drain.
     void drainMainThreadQueue();
+    bool hasMainThreadWork() const;
 
     std::size_t timerCount() const;
 
@@ -131,8 +137,9 @@ private:
     std::vector<std::unique_ptr<Update>> updates_;
     bool updating_ = false;
 
-    std::mutex queueMutex_;
+    mutable std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
+    std::function<void()> wakeUp_;
 };
 
 }  // namespace engine2d

@@ -237,11 +237,9 @@ void Play3Scene::put_stone_ani_end(Node* sprite) {
     sprite->removeFromParent();
 }
 
+// Runs with every frame drawn: an unchanged board must change no node, so each stone is shown
+// or hidden once.
 void Play3Scene::drawStone() {
-    for (std::size_t i = 0; i < m_crosses.size(); ++i) {
-        m_crosses[i]->setVisible(false);
-        m_noughts[i]->setVisible(false);
-    }
     std::size_t crosses = 0;
     std::size_t noughts = 0;
     for (int row = 0; row < 3; ++row) {
@@ -261,6 +259,12 @@ void Play3Scene::drawStone() {
                 stone->setVisible(true);
             }
         }
+    }
+    for (std::size_t i = crosses; i < m_crosses.size(); ++i) {
+        m_crosses[i]->setVisible(false);
+    }
+    for (std::size_t i = noughts; i < m_noughts.size(); ++i) {
+        m_noughts[i]->setVisible(false);
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -363,6 +366,159 @@ TEST(DirectorShutdown, DestroyingTheDirectorMidTransitionFreesBothScenes) {
         EXPECT_EQ(Counted::alive, 2);
     }
     EXPECT_EQ(Counted::alive, 0);
+}
+
+// --- frames drawn only when something changed ---------------------------------------------------
+
+struct IdleCase {
+    const char* name;
+    std::function<void(Driver&, Scene&)> setUp;
+    double idle;
+};
+
+TEST(DirectorIdleTime, IsZeroWhileTheNextFrameHasWorkAndTheTimeToTheNextTimerOtherwise) {
+    constexpr double kForever = std::numeric_limits<double>::infinity();
+    // On screen, and drawn there already.
+    const auto paused = [](Driver& driver, Scene& scene) {
+        Node* node = Node::create();
+        scene.addChild(node);
+        node->pause();
+        driver.frame();
+        return node;
+    };
+    const IdleCase cases[] = {
+        {"nothing scheduled", [](Driver&, Scene&) {}, kForever},
+        {"a timer every 0.5 s, 0.2 s in",
+         [](Driver& d, Scene& s) {
+             s.schedule([](float) {}, 0.5f, "tick");
+             d.advance(0.2f);
+         },
+         0.3},
+        {"a timer 2 s from now", [](Driver&, Scene& s) { s.scheduleOnce([](float) {}, 2, "once"); },
+         2},
+        {"a timer of a paused node",
+         [&](Driver& d, Scene& s) { paused(d, s)->schedule([](float) {}, 0.5f, "tick"); },
+         kForever},
+        {"a per-frame update", [](Driver&, Scene& s) { s.scheduleUpdate(); }, 0},
+        {"a per-frame timer", [](Driver&, Scene& s) { s.schedule([](float) {}, 0, "frame"); }, 0},
+        {"a running action", [](Driver&, Scene& s) { s.runAction(DelayTime::create(5)); }, 0},
+        {"an action of a paused node",
+         [&](Driver& d, Scene& s) { paused(d, s)->runAction(DelayTime::create(5)); }, kForever},
+        {"a change not drawn yet", [](Driver&, Scene& s) { s.setPosition(1, 0); }, 0},
+        {"work from another thread",
+         [](Driver& d, Scene&) {
+             std::thread([&d] { d.director().runOnMainThread([] {}); }).join();
+         },
+         0},
+        {"a scene change", [](Driver& d, Scene&) { d.director().replaceScene(Scene::create()); },
+         0},
+        {"a paused director with a timer",
+         [](Driver& d, Scene& s) {
+             s.schedule([](float) {}, 0.5f, "tick");
+             d.director().pause();
+         },
+         kForever},
+        {"a stopped loop with a change",
+         [](Driver& d, Scene& s) {
+             d.director().stopAnimation();
+             s.setPosition(1, 0);
+         },
+         kForever},
+    };
+    for (const IdleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver driver;
+        driver.director().setDrawOnlyWhenChanged(true);
+        Scene* scene = Scene::create();
+        driver.runWithScene(scene);
+        c.setUp(driver, *scene);
+        const double idle = driver.director().getIdleTime();
+        if (c.idle == kForever) {
+            EXPECT_EQ(idle, kForever);
+        } else {
+            EXPECT_NEAR(idle, c.idle, 1e-5);
+        }
+    }
+}
+
+TEST(DirectorIdleTime, AHostThatSleepsThroughItKeepsEveryTimerExact) {
+    Driver driver;
+    driver.director().setDrawOnlyWhenChanged(true);
+    Scene* scene = Scene::create();
+    driver.runWithScene(scene);
+    std::vector<double> calls;
+    const auto now = [&] { return driver.clock().now(); };
+    scene->schedule([&](float) { calls.push_back(now()); }, 0.25f, "quarter");
+    scene->scheduleOnce([&](float) { calls.push_back(now()); }, 0.6f, "once");
+    const double start = now();
+    int frames = 0;
+    while (now() - start < 1.0 - 1e-6) {
+        // The desktop loop: at most one frame per 1/60 s, else asleep until the next timer.
+        driver.frame(
+            static_cast<float>(std::max<double>(Driver::FRAME, driver.director().getIdleTime())));
+        ++frames;
+    }
+    ASSERT_EQ(calls.size(), 5U);
+    const double expected[] = {0.25, 0.5, 0.6, 0.75, 1.0};
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_NEAR(calls[i] - start, expected[i], 1e-5) << i;
+    }
+    EXPECT_EQ(frames, 5) << "one frame per timer call, none between";
+    EXPECT_EQ(driver.director().getDrawnFrames(), 1U) << "and nothing to draw since the first";
+}
+
+TEST(DirectorIdleTime, WorkQueuedFromAnotherThreadWakesTheHost) {
+    Driver driver;
+    driver.runWithScene(Scene::create());
+    std::atomic<int> wakeUps = 0;
+    driver.director().setMainThreadWakeUp([&] { ++wakeUps; });
+    bool ran = false;
+    std::thread([&] { driver.director().runOnMainThread([&] { ran = true; }); }).join();
+    EXPECT_EQ(wakeUps, 1);
+    driver.frame();
+    EXPECT_TRUE(ran);
+}
+
+// --- design area in the frame -----------------------------------------------------------------
+
+struct LetterboxCase {
+    Size frame;
+    Vec2 designOrigin;  // where the design area's corner is drawn, in the area drawn
+    Vec2 frameCentre;   // the frame point at the design area's centre
+};
+
+TEST(DirectorShowAll, CentresTheWholeDesignAreaAndMapsTouchesIntoIt) {
+    const LetterboxCase cases[] = {
+        {Size(960, 800), Vec2(240, 0), Vec2(480, 400)},   // wider: borders left and right
+        {Size(480, 1000), Vec2(0, 100), Vec2(240, 500)},  // taller: above and below
+        {Size(600, 1000), Vec2(0, 0), Vec2(300, 500)},    // the design's own shape, scaled
+    };
+    for (const LetterboxCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame.width) + " x " + std::to_string(c.frame.height));
+        Driver driver;
+        Director& director = driver.director();
+        director.setDesignResolutionSize(480, 800, ResolutionPolicy::SHOW_ALL);
+        director.setFrameSize(c.frame.width, c.frame.height);
+        driver.runWithScene(LayerColorScene());
+        const auto& quads = driver.renderer().lastFrame();
+        ASSERT_EQ(quads.size(), 1U);
+        EXPECT_EQ(quads[0].quad.transform.apply(Vec2()), c.designOrigin);
+        EXPECT_EQ(quads[0].clip, Rect(c.designOrigin, Size(480, 800)))
+            << "nothing is drawn in the borders";
+        const Vec2 centre = director.convertFrameToDesign(c.frameCentre);
+        EXPECT_NEAR(centre.x, 240, 1e-3);
+        EXPECT_NEAR(centre.y, 400, 1e-3);
+    }
+}
+
+TEST(DirectorShowAll, TouchesInTheBordersLandOutsideTheDesignArea) {
+    Driver driver;
+    Director& director = driver.director();
+    director.setDesignResolutionSize(480, 800, ResolutionPolicy::SHOW_ALL);
+    director.setFrameSize(960, 800);
+    EXPECT_LT(director.convertFrameToDesign(Vec2(100, 400)).x, 0);
+    EXPECT_GT(director.convertFrameToDesign(Vec2(900, 400)).x, 480);
+    EXPECT_EQ(director.convertFrameToDesign(Vec2(240, 800)), Vec2(0, 0));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ public:
     struct DrawnQuad {
         QuadCommand quad;
         Rect clip;  // the clip in force, the whole design area when none
+
+        bool operator==(const DrawnQuad&) const = default;
     };
 
     TextureHandle createTexture(const ImageView& image) override;

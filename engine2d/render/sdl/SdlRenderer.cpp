@@ -37,6 +37,13 @@ bool nearZero(float v) {
     return std::fabs(v) < 1e-4f;
 }
 
+// Pixels a quad may touch beyond its rectangle: rounding and filtering at its edges.
+constexpr int kEdgePixels = 2;
+
+bool isEmpty(const SDL_Rect& r) {
+    return r.w <= 0 || r.h <= 0;
+}
+
 }  // namespace
 
 SdlRenderer::~SdlRenderer() {
@@ -54,6 +61,9 @@ void SdlRenderer::attach(SDL_Renderer* renderer) {
 }
 
 void SdlRenderer::detach() {
+    commands_.clear();
+    previous_.clear();
+    previousValid_ = false;
     for (auto& [key, entry] : tinted_) {
         SDL_DestroyTexture(entry.texture);
     }
@@ -94,6 +104,10 @@ TextureHandle SdlRenderer::createTexture(const ImageView& image) {
 }
 
 void SdlRenderer::destroyTexture(TextureHandle texture) {
+    if (inFrame_) {
+        destroyAfterFrame_.push_back(texture.id);  // a quad of this frame may still show it
+        return;
+    }
     auto it = textures_.find(texture.id);
     if (it != textures_.end()) {
         forgetTinted(texture.id);
@@ -170,18 +184,174 @@ void SdlRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) 
         return;
     }
     designSize_ = designSize;
+    clearColor_ = clearColor;
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     clips_.clear();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    SDL_RenderClear(renderer_);
+    commands_.clear();
+    inFrame_ = true;
 }
 
 void SdlRenderer::drawQuad(const QuadCommand& quad) {
-    if (renderer_ == nullptr ||
-        (!clips_.empty() && (clips_.back().size.width <= 0 || clips_.back().size.height <= 0))) {
+    if (renderer_ == nullptr) {
         return;
     }
+    const Rect clip = clips_.empty() ? Rect(Vec2(), designSize_) : clips_.back();
+    if (clip.size.width <= 0 || clip.size.height <= 0 ||
+        (quad.texture && textures_.find(quad.texture.id) == textures_.end())) {
+        return;
+    }
+    commands_.push_back({quad, clip});
+}
+
+void SdlRenderer::pushClip(const Rect& designRect) {
+    const Rect outer = clips_.empty() ? Rect(Vec2(), designSize_) : clips_.back();
+    clips_.push_back(outer.intersection(designRect));
+}
+
+void SdlRenderer::popClip() {
+    if (!clips_.empty()) {
+        clips_.pop_back();
+    }
+}
+
+void SdlRenderer::endFrame() {
+    if (renderer_ == nullptr) {
+        return;
+    }
+    inFrame_ = false;
+    const bool keptPicture = software_ && previousValid_ && designSize_ == previousDesignSize_ &&
+                             outputWidth_ == previousWidth_ && outputHeight_ == previousHeight_ &&
+                             clearColor_ == previousClearColor_;
+    const SDL_Rect area =
+        keptPicture ? changedPixels() : SDL_Rect{0, 0, outputWidth_, outputHeight_};
+    redrawn_ = isEmpty(area) ? Rect() : pixelsToDesign(area);
+    if (!isEmpty(area)) {
+        drawCommands(area, !keptPicture);
+        SDL_RenderPresent(renderer_);
+        evictTinted();
+        ++frame_;
+    }
+    previous_.swap(commands_);
+    previousDesignSize_ = designSize_;
+    previousWidth_ = outputWidth_;
+    previousHeight_ = outputHeight_;
+    previousClearColor_ = clearColor_;
+    previousValid_ = true;
+    const std::vector<std::uint32_t> released = std::move(destroyAfterFrame_);
+    destroyAfterFrame_.clear();
+    for (std::uint32_t id : released) {
+        destroyTexture(TextureHandle{id});
+    }
+}
+
+// Outside the quads that differ, both frames are the same quads drawn in the same order.
+SDL_Rect SdlRenderer::changedPixels() const {
+    const std::size_t shorter = std::min(previous_.size(), commands_.size());
+    std::size_t same = 0;
+    while (same < shorter && previous_[same] == commands_[same]) {
+        ++same;
+    }
+    std::size_t sameAtEnd = 0;
+    while (sameAtEnd < shorter - same && previous_[previous_.size() - 1 - sameAtEnd] ==
+                                             commands_[commands_.size() - 1 - sameAtEnd]) {
+        ++sameAtEnd;
+    }
+    SDL_Rect area{};
+    const auto add = [&area](const SDL_Rect& pixels) {
+        if (isEmpty(area)) {
+            area = pixels;
+        } else if (!isEmpty(pixels)) {
+            SDL_UnionRect(&area, &pixels, &area);
+        }
+    };
+    for (std::size_t i = same; i + sameAtEnd < previous_.size(); ++i) {
+        add(pixelBounds(previous_[i]));
+    }
+    for (std::size_t i = same; i + sameAtEnd < commands_.size(); ++i) {
+        add(pixelBounds(commands_[i]));
+    }
+    for (bool grown = !isEmpty(area); grown;) {
+        grown = false;
+        for (const Command& command : commands_) {
+            const SDL_Rect bounds = pixelBounds(command);
+            SDL_Rect both;
+            if (!clipsExactly(command.quad) && SDL_IntersectRect(&bounds, &area, &both) &&
+                !SDL_RectEquals(&both, &bounds)) {
+                SDL_UnionRect(&area, &bounds, &area);
+                grown = true;
+            }
+        }
+    }
+    return area;
+}
+
+SDL_Rect SdlRenderer::pixelBounds(const Command& command) const {
+    const Rect drawn = command.quad.transform.apply(command.quad.local).intersection(command.clip);
+    if (drawn.size.width <= 0 || drawn.size.height <= 0) {
+        return {};
+    }
+    const Rect pixels = designToPixels().apply(drawn);
+    const int x0 = std::max(0, static_cast<int>(std::floor(pixels.getMinX())) - kEdgePixels);
+    const int y0 = std::max(0, static_cast<int>(std::floor(pixels.getMinY())) - kEdgePixels);
+    const int x1 =
+        std::min(outputWidth_, static_cast<int>(std::ceil(pixels.getMaxX())) + kEdgePixels);
+    const int y1 =
+        std::min(outputHeight_, static_cast<int>(std::ceil(pixels.getMaxY())) + kEdgePixels);
+    return x1 > x0 && y1 > y0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{};
+}
+
+// Fills and pictures copied at their own size, upright and unmirrored, come out the same
+// pixels however they are clipped.
+bool SdlRenderer::clipsExactly(const QuadCommand& quad) const {
+    const AffineTransform m = designToPixels() * quad.transform;
+    if (!nearZero(m.b) || !nearZero(m.c)) {
+        return false;
+    }
+    if (!quad.texture) {
+        return true;
+    }
+    const float width = m.a * quad.local.size.width;
+    const float height = -m.d * quad.local.size.height;
+    return std::fabs(width - quad.source.size.width) < 0.01f &&
+           std::fabs(height - quad.source.size.height) < 0.01f;
+}
+
+Rect SdlRenderer::pixelsToDesign(const SDL_Rect& pixels) const {
+    const Vec2 topLeft = designToPixels().inverse().apply(
+        Vec2(static_cast<float>(pixels.x), static_cast<float>(pixels.y)));
+    const Vec2 bottomRight = designToPixels().inverse().apply(
+        Vec2(static_cast<float>(pixels.x + pixels.w), static_cast<float>(pixels.y + pixels.h)));
+    return Rect(topLeft.x, bottomRight.y, bottomRight.x - topLeft.x, topLeft.y - bottomRight.y);
+}
+
+void SdlRenderer::drawCommands(const SDL_Rect& area, bool whole) {
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+    if (whole) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+    } else {
+        SDL_RenderSetClipRect(renderer_, &area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, &area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    SDL_Rect current{};
+    for (const Command& command : commands_) {
+        const SDL_Rect wanted = clipInPixels(command.clip);
+        SDL_Rect clip;
+        // An empty clip rectangle would switch SDL's clipping off altogether.
+        if (!SDL_IntersectRect(&wanted, &area, &clip) || isEmpty(clip)) {
+            continue;
+        }
+        if (!SDL_RectEquals(&clip, &current)) {
+            SDL_RenderSetClipRect(renderer_, &clip);
+            current = clip;
+        }
+        execute(command.quad);
+    }
+}
+
+void SdlRenderer::execute(const QuadCommand& quad) {
     TextureEntry* entry = nullptr;
     if (quad.texture) {
         auto it = textures_.find(quad.texture.id);
@@ -262,44 +432,14 @@ void SdlRenderer::drawQuarterTurn(const QuadCommand& quad, SDL_Texture* texture,
                       mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 
-void SdlRenderer::pushClip(const Rect& designRect) {
-    const Rect outer = clips_.empty() ? Rect(Vec2(), designSize_) : clips_.back();
-    clips_.push_back(outer.intersection(designRect));
-    applyClip();
-}
-
-void SdlRenderer::popClip() {
-    if (!clips_.empty()) {
-        clips_.pop_back();
-    }
-    applyClip();
-}
-
-void SdlRenderer::applyClip() {
-    if (renderer_ == nullptr) {
-        return;
-    }
-    if (clips_.empty()) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
-    }
-    const Rect& r = clips_.back();
-    AffineTransform m = designToPixels();
-    Vec2 topLeft = m.apply(Vec2(r.getMinX(), r.getMaxY()));
-    Vec2 bottomRight = m.apply(Vec2(r.getMaxX(), r.getMinY()));
-    int x0 = static_cast<int>(std::lround(topLeft.x));
-    int y0 = static_cast<int>(std::lround(topLeft.y));
-    SDL_Rect clip{x0, y0, std::max(0, static_cast<int>(std::lround(bottomRight.x)) - x0),
-                  std::max(0, static_cast<int>(std::lround(bottomRight.y)) - y0)};
-    SDL_RenderSetClipRect(renderer_, &clip);
-}
-
-void SdlRenderer::endFrame() {
-    if (renderer_ != nullptr) {
-        SDL_RenderPresent(renderer_);
-        evictTinted();
-        ++frame_;
-    }
+SDL_Rect SdlRenderer::clipInPixels(const Rect& r) const {
+    const AffineTransform m = designToPixels();
+    const Vec2 topLeft = m.apply(Vec2(r.getMinX(), r.getMaxY()));
+    const Vec2 bottomRight = m.apply(Vec2(r.getMaxX(), r.getMinY()));
+    const int x0 = static_cast<int>(std::lround(topLeft.x));
+    const int y0 = static_cast<int>(std::lround(topLeft.y));
+    return SDL_Rect{x0, y0, std::max(0, static_cast<int>(std::lround(bottomRight.x)) - x0),
+                    std::max(0, static_cast<int>(std::lround(bottomRight.y)) - y0)};
 }
 
 }  // namespace engine2d

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace gridora::desktop {
 namespace {
 
@@ -36,6 +40,8 @@ TEST(DesktopOptions, ReadsEveryFlagAndSortsTheScriptByTime) {
                             "0.5,2",
                             "--ready-fd",
                             "7",
+                            "--frames-fd",
+                            "8",
                             "--writable",
                             "/tmp/w",
                             "--assets",
@@ -44,7 +50,7 @@ TEST(DesktopOptions, ReadsEveryFlagAndSortsTheScriptByTime) {
               "");
     EXPECT_EQ(o.language, "ko_KR");
     EXPECT_EQ(o.country, "KR");
-    EXPECT_TRUE(o.softwareRenderer);
+    EXPECT_EQ(o.renderer, engine2d::RendererChoice::Software);
     EXPECT_EQ(o.socialPage, "https://s.example/z");
     EXPECT_EQ(o.storePage, "https://store.example/z");
     EXPECT_EQ(o.videoPage, "http://video.example/z");
@@ -52,6 +58,7 @@ TEST(DesktopOptions, ReadsEveryFlagAndSortsTheScriptByTime) {
     EXPECT_EQ(o.seconds, 6);
     EXPECT_EQ(o.shotTimes, (std::vector<float>{0.5f, 2}));
     EXPECT_EQ(o.readyFd, 7);
+    EXPECT_EQ(o.framesFd, 8);
     EXPECT_EQ(o.writableFolder, "/tmp/w");
     EXPECT_EQ(o.assetsFolder, "a/");
     ASSERT_EQ(o.script.size(), 4u);
@@ -86,11 +93,29 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
         {{"--seconds", "nan"}, "bad value for --seconds: nan"},
         {{"--at", "1,,2"}, "bad value for --at: 1,,2"},
         {{"--ready-fd", "-3"}, "bad value for --ready-fd: -3"},
+        {{"--frames-fd", "x"}, "bad value for --frames-fd: x"},
+        {{"--renderer", "opengl"}, "bad value for --renderer: opengl"},
         {{"--language", ""}, "bad value for --language: "},
     };
     for (const Case& c : cases) {
         DesktopOptions o;
         EXPECT_EQ(parseOptions(c.args, o), c.problem);
+    }
+}
+
+TEST(DesktopOptions, TheRendererIsTheGpusUnlessOneIsNamed) {
+    using engine2d::RendererChoice;
+    const std::pair<std::vector<std::string>, RendererChoice> cases[] = {
+        {{}, RendererChoice::Auto},
+        {{"--renderer", "gpu"}, RendererChoice::Gpu},
+        {{"--renderer", "software"}, RendererChoice::Software},
+        {{"--software"}, RendererChoice::Software},
+        {{"--software", "--renderer", "gpu"}, RendererChoice::Gpu},
+    };
+    for (const auto& [args, choice] : cases) {
+        DesktopOptions o;
+        ASSERT_EQ(parseOptions(args, o), "");
+        EXPECT_EQ(o.renderer, choice);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine2d/media/NullAudioEngine.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/testing/Driver.h"
@@ -32,6 +34,7 @@ TEST_F(ScriptPlayerTest, MinimiseAndRestoreComeWhenDueAndRestoreResumesTheMusic)
     ScriptPlayer script({{1.0F, Kind::Background, {}}, {2.0F, Kind::Foreground, {}}});
     script.playUntil(0.5F, *app_);
     EXPECT_FALSE(driver_.director().isPaused());
+    EXPECT_EQ(script.nextTime(), 1.0F) << "the loop sleeps until then";
 
     script.playUntil(1.0F, *app_);
     EXPECT_TRUE(driver_.director().isPaused());
@@ -46,6 +49,7 @@ TEST_F(ScriptPlayerTest, MinimiseAndRestoreComeWhenDueAndRestoreResumesTheMusic)
 
     script.playUntil(10.0F, *app_);
     EXPECT_EQ(audio_->count(Op::PauseMusic), 1) << "each input plays once";
+    EXPECT_EQ(script.nextTime(), std::numeric_limits<float>::infinity());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "engine2d/media/Image.h"
 #include "engine2d/media/Texture.h"
@@ -54,6 +56,105 @@ protected:
 
     SdlOffscreenRenderer renderer;
 };
+
+// A frame drawn after another redraws only what changed; the picture must be the one a renderer
+// that drew nothing before shows.
+struct Scene2 {
+    Vec2 pictureAt{2, 2};
+    Color4B veil{0, 0, 255, 128};
+    bool withMark = true;
+    bool markOnTop = false;
+    float turn = 30;
+    Rect window{10, 10, 6, 6};
+};
+
+void drawScene2(SdlRenderer& renderer, TextureHandle picture, const Scene2& s) {
+    renderer.beginFrame(Size(20, 20), Color4B(10, 20, 30, 255));
+    QuadCommand shown;
+    shown.texture = picture;
+    shown.source = Rect(0, 0, 2, 2);
+    shown.local = Rect(s.pictureAt, Size(6, 6));
+    QuadCommand veil;
+    veil.local = Rect(4, 4, 8, 8);
+    veil.color = s.veil;
+    QuadCommand mark;
+    mark.local = Rect(5, 1, 3, 3);
+    mark.color = Color4B(255, 255, 0, 255);
+    const auto drawMark = [&] {
+        if (s.withMark) {
+            renderer.drawQuad(mark);
+        }
+    };
+    if (!s.markOnTop) {
+        drawMark();
+    }
+    renderer.drawQuad(shown);
+    renderer.drawQuad(veil);
+    if (s.markOnTop) {
+        drawMark();
+    }
+    QuadCommand tilted = shown;
+    tilted.local = Rect(-2, -2, 4, 4);
+    tilted.transform = AffineTransform::translation(15, 5) * AffineTransform::rotation(s.turn);
+    renderer.drawQuad(tilted);
+    renderer.pushClip(s.window);
+    QuadCommand behindWindow = shown;
+    behindWindow.local = Rect(8, 8, 12, 12);
+    renderer.drawQuad(behindWindow);
+    renderer.popClip();
+    renderer.endFrame();
+}
+
+TEST(SdlRendererPartialFrames, RedrawOnlyWhatChangedAndShowTheSamePicture) {
+    const std::pair<const char*, std::function<void(Scene2&)>> changes[] = {
+        {"a picture moved", [](Scene2& s) { s.pictureAt = Vec2(3, 2); }},
+        {"a colour", [](Scene2& s) { s.veil = Color4B(255, 0, 0, 200); }},
+        {"a quad gone", [](Scene2& s) { s.withMark = false; }},
+        {"the drawing order", [](Scene2& s) { s.markOnTop = true; }},
+        {"a rotation", [](Scene2& s) { s.turn = 75; }},
+        {"a clip", [](Scene2& s) { s.window = Rect(12, 12, 6, 6); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        SdlOffscreenRenderer partial(40, 40);
+        SdlOffscreenRenderer whole(40, 40);
+        const Image picture = quadrants();
+        const ImageView view{picture.rgba.data(), 2, 2, 8};
+        const TextureHandle onPartial = partial.createTexture(view);
+        const TextureHandle onWhole = whole.createTexture(view);
+        Scene2 scene;
+        drawScene2(partial, onPartial, scene);
+        drawScene2(partial, onPartial, scene);
+        EXPECT_EQ(partial.getRedrawnArea(), Rect()) << "the same frame again draws nothing";
+        change(scene);
+        drawScene2(partial, onPartial, scene);
+        drawScene2(whole, onWhole, scene);
+        const Rect& redrawn = partial.getRedrawnArea();
+        EXPECT_GT(redrawn.size.width * redrawn.size.height, 0);
+        EXPECT_LT(redrawn.size.width * redrawn.size.height, 20 * 20);
+        EXPECT_EQ(whole.getRedrawnArea(), Rect(0, 0, 20, 20));
+        const Image a = partial.capture();
+        const Image b = whole.capture();
+        ASSERT_EQ(a.rgba.size(), b.rgba.size());
+        int differing = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(SdlRendererPartialFrames, AForgottenPictureIsDrawnWhole) {
+    SdlOffscreenRenderer renderer(40, 40);
+    const Image picture = quadrants();
+    const TextureHandle texture = renderer.createTexture(ImageView{picture.rgba.data(), 2, 2, 8});
+    drawScene2(renderer, texture, {});
+    renderer.forgetPicture();
+    drawScene2(renderer, texture, {});
+    EXPECT_EQ(renderer.getRedrawnArea(), Rect(0, 0, 20, 20));
+}
 
 TEST_F(SdlOffscreenRendererTest, StretchesThePictureWithItsTopRowUpAndYUp) {
     ASSERT_TRUE(renderer.isReady());
@@ -224,6 +325,39 @@ TEST(SdlWindowRenderer, OpensASoftwareWindowUnderTheDummyDriver) {
     fill.color = Color4B::WHITE;
     window->drawQuad(fill);
     window->endFrame();
+}
+
+TEST(SdlWindowRenderer, EveryChoiceTakesTheSoftwareRendererWithoutADisplayAndSaysWhy) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::pair<RendererChoice, const char*> cases[] = {
+        {RendererChoice::Auto, "software (no display)"},
+        {RendererChoice::Gpu, "software (no display)"},
+        {RendererChoice::Software, "software (asked for)"},
+    };
+    for (const auto& [choice, description] : cases) {
+        auto window = SdlWindowRenderer::create("test", 48, 80, choice);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isSoftware());
+        EXPECT_EQ(window->getDescription(), description);
+    }
+}
+
+TEST(SdlWindowRenderer, KnowsTheOpenGLsThatRunOnTheCpu) {
+    const std::pair<const char*, bool> names[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Google SwiftShader", true},
+        {"SwiftShader Device (Subzero)", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"virgl (AMD Radeon Graphics)", false},
+        {"", false},
+    };
+    for (const auto& [name, software] : names) {
+        EXPECT_EQ(isSoftwareRasterizer(name), software) << name;
+    }
 }
 
 }  // namespace
