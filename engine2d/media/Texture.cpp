@@ -55,14 +55,16 @@ float Texture::getContentScaleFactor() {
 Texture::Texture(Image image, std::string path, int width, int height)
     : image_(std::move(image)),
       path_(std::move(path)),
+      decoded_(path_.empty()),
       width_(width),
       height_(height),
       contentSize_(Size(static_cast<float>(width_), static_cast<float>(height_)) *
                    (1.0f / g_contentScaleFactor)) {}
 
 const Image& Texture::getImage() const {
-    if (!path_.empty()) {
-        image_ = Image::load(std::exchange(path_, {}));
+    if (!path_.empty() && image_.empty()) {
+        image_ = Image::load(path_);
+        decoded_ = true;
     }
     return image_;
 }
@@ -84,6 +86,9 @@ TextureHandle Texture::handleFor(Renderer& renderer) {
         handle_ = image.empty() ? TextureHandle{}
                                 : renderer.createTexture(ImageView{image.rgba.data(), image.width,
                                                                    image.height, image.width * 4});
+        if (handle_ && !path_.empty()) {
+            image_ = Image{};  // the renderer's copy is the one drawn; the file has the pixels
+        }
     }
     return handle_;
 }

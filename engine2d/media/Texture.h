@@ -33,9 +33,9 @@ public:
     int getPixelsHigh() const { return height_; }
     // In points: pixels divided by the content scale factor at creation.
     const Size& getContentSize() const { return contentSize_; }
-    // The pixels, decoded now if they were not yet.
+    // The pixels, decoded now if they were not yet (or again, once a renderer holds them).
     const Image& getImage() const;
-    bool isDecoded() const { return path_.empty(); }
+    bool isDecoded() const { return decoded_; }
 
     // The texture on `renderer`, made when first asked for.
     TextureHandle handleFor(Renderer& renderer);
@@ -49,7 +49,10 @@ private:
 
     // Mutable: decoding on first use does not change what the texture shows.
     mutable Image image_;
-    mutable std::string path_;  // the file still to decode; empty once decoded
+    // The picture's file, empty for pixels handed in. Its pixels are let go once a renderer has
+    // its own copy, and read again should another renderer ask.
+    std::string path_;
+    mutable bool decoded_ = false;
     int width_;
     int height_;
     Size contentSize_;

@@ -56,6 +56,18 @@ TEST_F(TextureCacheTest, APngIsDecodedWhenFirstDrawnWithItsSizeKnownBefore) {
     EXPECT_EQ(texture->getImage().pixel(29, 19), 0x336699ffU);
 }
 
+TEST_F(TextureCacheTest, ASecondRendererGetsThePicturesPixelsReadAgain) {
+    writePng("board.png", 30, 20, 0x336699ff);
+    Texture* texture = TextureCache::getInstance()->addImage("board.png");
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(texture->handleFor(renderer));
+    NullRenderer second;
+    const TextureHandle handle = texture->handleFor(second);
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(second.textureSize(handle), Size(30, 20));
+    EXPECT_EQ(texture->getImage().pixel(0, 0), 0x336699ffU);
+}
+
 TEST_F(TextureCacheTest, ForgettingUnusedTexturesKeepsTheOnesStillHeld) {
     writePng("kept.png", 4, 4, 0x000000ff);
     writePng("gone.png", 4, 4, 0xffffffff);
