@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "apps/desktop/desktop_host.h"
+#include "apps/desktop/folder_lock.h"
 #include "apps/desktop/script_player.h"
 #include "apps/desktop/toast_overlay.h"
 #include "apps/desktop/web_opener.h"
@@ -307,6 +308,13 @@ int runScreenshots(const DesktopOptions& options) {
 
 int runDesktop(const DesktopOptions& options) {
     setUpFolders(options);
+    const std::string writable = engine2d::FileUtils::getInstance()->getWritablePath();
+    const FolderLock writableLock(writable);
+    if (writableLock.inUse()) {
+        std::fprintf(stderr, "gridora: %s is in use by another game; %s\n", writable.c_str(),
+                     "end that one, or give this one a folder of its own with --writable DIR");
+        return 1;
+    }
     // What the title's choice would set.
     Play3Scene::m_gamemode = options.twoPlayers ? 1 : 0;
     return options.screenshotFolder ? runScreenshots(options) : runWindow(options);
