@@ -195,7 +195,10 @@ UserDefault::UserDefault(const std::string& path, std::chrono::milliseconds lock
     if (rc != SQLITE_OK) {
         reportTrouble("open", rc);
         close();
-        loadReadOnly();
+        // A lock that kept out a writer for the whole wait keeps out a reader as well.
+        if (!isLock(rc)) {
+            loadReadOnly();
+        }
     }
 }
 
@@ -297,10 +300,7 @@ int UserDefault::load() {
 void UserDefault::loadReadOnly() {
     auto readWith = [this](const std::string& name, int flags) {
         int rc = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_READONLY, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(db_, waitMs(lockWait_));
-            rc = load();
-        }
+        rc = rc == SQLITE_OK ? load() : rc;
         close();
         return rc;
     };
@@ -322,7 +322,7 @@ bool UserDefault::moveAside(const std::string& reason) {
     for (const char* suffix : {"-wal", "-shm"}) {
         std::rename((path_ + suffix).c_str(), (aside + suffix).c_str());
     }
-    std::fprintf(stderr, "settings: %s is damaged (%s); moved to %s, starting with defaults\n",
+    std::fprintf(stderr, "settings: %s is damaged (%s); moved to %s, a new file is started\n",
                  path_.c_str(), reason.c_str(), aside.c_str());
     return true;
 }
