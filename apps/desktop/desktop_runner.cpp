@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "apps/desktop/desktop_host.h"
+#include "apps/desktop/folder_lock.h"
 #include "apps/desktop/keyboard_play.h"
 #include "apps/desktop/script_player.h"
 #include "apps/desktop/toast_overlay.h"
@@ -431,6 +432,13 @@ int runScreenshots(const DesktopOptions& options) {
 
 int runDesktop(const DesktopOptions& options) {
     setUpFolders(options);
+    const std::string writable = engine2d::FileUtils::getInstance()->getWritablePath();
+    const FolderLock writableLock(writable);
+    if (writableLock.inUse()) {
+        std::fprintf(stderr, "gridora: %s is in use by another game; %s\n", writable.c_str(),
+                     "end that one, or give this one a folder of its own with --writable DIR");
+        return 1;
+    }
     if (options.socialPage) {
         TitleScene::setSocialPageAddress(*options.socialPage);
     }

@@ -40,6 +40,17 @@ bool parseNumbers(std::string_view text, int* values, int count) {
     return true;
 }
 
+// The text with every byte outside printable ASCII shown as '?'.
+std::string printable(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        if (c < ' ' || c > '~') {
+            c = '?';
+        }
+    }
+    return shown;
+}
+
 void writeMove(std::ostream& out, int row, int column) {
     out << column << ',' << row << '\n';
 }
@@ -160,10 +171,21 @@ bool GomocupBrain::handle(std::string_view line, std::ostream& out) {
     } else if (ztutils::iequals(command, "ABOUT")) {
         out << "name=\"Gridora\", version=\"25\", author=\"Gridora\", country=\"KR\"\n";
     } else {
-        out << "UNKNOWN command " << std::string(command.substr(0, 64)) << '\n';
+        out << "UNKNOWN command " << printable(command.substr(0, 64)) << '\n';
     }
     out.flush();
     return true;
+}
+
+void GomocupBrain::refuseLongLine(std::ostream& out) {
+    constexpr const char* kReason = "line longer than 65536 bytes";
+    static_assert(kMaxLineLength == 65536);
+    if (m_inBoard) {
+        m_boardError = m_boardError != nullptr ? m_boardError : kReason;
+        return;
+    }
+    out << "ERROR " << kReason << '\n';
+    out.flush();
 }
 
 void GomocupBrain::turn(std::string_view args, std::ostream& out) {
@@ -284,6 +306,43 @@ void GomocupBrain::playOwnMove(std::ostream& out) {
                     static_cast<int8_t>(O_get_lastX(m_board)), static_cast<int8_t>(m_ownCode)};
     m_moves[m_moveCount++] = move;
     writeMove(out, move.row, move.col);
+}
+
+LineReader::Result LineReader::next(std::string& line) {
+    line.clear();
+    bool tooLong = false;
+    for (int c = in_->sbumpc(); c != std::streambuf::traits_type::eof(); c = in_->sbumpc()) {
+        const bool lfOfCrLf = afterCr_ && c == '\n';
+        afterCr_ = c == '\r';
+        if (lfOfCrLf) {
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            return tooLong ? Result::TooLong : Result::Line;
+        }
+        if (line.size() < kMaxLineLength) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            tooLong = true;
+        }
+    }
+    if (tooLong) {
+        return Result::TooLong;
+    }
+    return line.empty() ? Result::End : Result::Line;
+}
+
+void serve(GomocupBrain& brain, std::istream& in, std::ostream& out) {
+    LineReader reader(in);
+    std::string line;
+    for (LineReader::Result got = reader.next(line); got != LineReader::Result::End;
+         got = reader.next(line)) {
+        if (got == LineReader::Result::TooLong) {
+            brain.refuseLongLine(out);
+        } else if (!brain.handle(line, out)) {
+            return;
+        }
+    }
 }
 
 }  // namespace gridora::omokcli

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <istream>
 #include <optional>
 #include <ostream>
+#include <streambuf>
+#include <string>
 #include <string_view>
 
 #include "gridora/engines/omok_board.h"
@@ -12,7 +16,8 @@ namespace gridora::omokcli {
 // RESTART, BEGIN, TURN, BOARD ... DONE, TAKEBACK, INFO, ABOUT, END; freestyle rule on 15 x 15
 // (five or more in a row wins). Moves are "x,y" with x the column and y the row. An unknown command
 // gets UNKNOWN, a command that cannot be carried out ERROR with a reason, and neither changes the
-// board.
+// board. Answers hold printable ASCII only, whatever the command held: a manager must never read
+// a line end, or a move, that the engine did not write.
 class GomocupBrain {
 public:
     // `seed`: the random stream of every game; without it each game is seeded from the clock.
@@ -20,6 +25,8 @@ public:
 
     // Handles one input line and writes the answer lines, if any; false once END was received.
     bool handle(std::string_view line, std::ostream& out);
+    // Answers a line that was too long to be read: ERROR, or inside BOARD at its DONE.
+    void refuseLongLine(std::ostream& out);
 
     const OmokBoard& board() const { return m_board; }
 
@@ -53,5 +60,29 @@ private:
     Move m_pending[kOmokSize * kOmokSize]{};
     int m_pendingCount = 0;
 };
+
+// The longest command line taken; the protocol's longest is a BOARD line of a few bytes.
+inline constexpr std::size_t kMaxLineLength = 64 * 1024;
+
+// Cuts a manager's input into lines: CR, LF and CRLF each end one. A CR is taken as a line end at
+// once, without waiting to see whether an LF follows.
+class LineReader {
+public:
+    enum class Result { Line, TooLong, End };
+
+    explicit LineReader(std::istream& in) : in_(in.rdbuf()) {}
+
+    // The next line, without its end, into line. TooLong for a line of more than kMaxLineLength
+    // bytes, which is read to its end and not kept; End when the input is over (a last line
+    // without an end is still a Line).
+    Result next(std::string& line);
+
+private:
+    std::streambuf* in_;
+    bool afterCr_ = false;
+};
+
+// Answers the command lines of in on out until END or the end of the input.
+void serve(GomocupBrain& brain, std::istream& in, std::ostream& out);
 
 }  // namespace gridora::omokcli

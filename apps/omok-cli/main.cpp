@@ -121,12 +121,9 @@ int selfplay(const Options& o) {
 
 int gomocup(const Options& o) {
     GomocupBrain brain(o.level, o.seedGiven ? std::optional<long>(o.seed) : std::nullopt);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!brain.handle(line, std::cout)) {
-            break;
-        }
-    }
+    // The protocol runs on the streams alone; unsynced, std::cin reads in blocks.
+    std::ios::sync_with_stdio(false);
+    serve(brain, std::cin, std::cout);
     return 0;
 }
 

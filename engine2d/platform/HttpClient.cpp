@@ -10,7 +10,10 @@ struct HttpClient::Transfer {
     HttpRequest request;
     HttpResponse response;
     std::size_t maxBodySize = 0;
+    std::string caFile;
     bool bodyTooLarge = false;
+    std::size_t headerBytes = 0;
+    bool headersTooLarge = false;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
@@ -35,6 +38,31 @@ struct HttpClient::Transfer {
         return bytes;
     }
 
+    // Counts every header line, those of redirects too; past the cap the transfer is aborted.
+    static size_t countHeader(char*, size_t size, size_t count, void* user) {
+        auto* self = static_cast<Transfer*>(user);
+        size_t bytes = size * count;
+        self->headerBytes += bytes;
+        if (self->headerBytes > kMaxHeaderSize) {
+            self->headersTooLarge = true;
+            return 0;
+        }
+        return bytes;
+    }
+
+    // A POST is never sent on: the body and headers meant for one server would go wherever its
+    // answer points. A GET follows, but from https only to https.
+    void setRedirects() {
+        if (request.type == HttpRequest::Type::Post) {
+            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+            return;
+        }
+        const bool secure = curl_strnequal(request.url.c_str(), "https:", 6) != 0;
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    }
+
     bool prepare(std::chrono::milliseconds connectTimeout, std::chrono::milliseconds totalTimeout) {
         easy = curl_easy_init();
         if (easy == nullptr) {
@@ -48,9 +76,7 @@ struct HttpClient::Transfer {
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        setRedirects();
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(connectTimeout.count()));
@@ -58,7 +84,12 @@ struct HttpClient::Transfer {
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodySize));
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::collectBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::countHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        if (!caFile.empty()) {
+            curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+        }
         if (request.type == HttpRequest::Type::Post) {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
@@ -81,7 +112,9 @@ struct HttpClient::Transfer {
             return;
         }
         response.body.clear();
-        if (bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        if (headersTooLarge) {
+            response.error = "response headers exceed " + std::to_string(kMaxHeaderSize) + " bytes";
+        } else if (bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             response.error = "response body exceeds " + std::to_string(maxBodySize) + " bytes";
         } else {
             response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
@@ -142,6 +175,10 @@ void HttpClient::send(HttpRequest request) {
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
     transfer->maxBodySize = maxBodySize_;
+    {
+        std::lock_guard lock(mutex_);
+        transfer->caFile = caFile_;
+    }
     if (!transfer->prepare(connectTimeout_, totalTimeout_)) {
         transfer->response.tag = transfer->request.tag;
         transfer->response.error = "cannot create a transfer";
@@ -153,6 +190,11 @@ void HttpClient::send(HttpRequest request) {
         queued_.push_back(std::move(transfer));
     }
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+void HttpClient::setSSLVerification(const std::string& caFile) {
+    std::lock_guard lock(mutex_);
+    caFile_ = caFile;
 }
 
 void HttpClient::finish(Transfer& transfer) {

@@ -34,7 +34,9 @@ struct HttpRequest {
 
 // Runs requests with libcurl on one worker thread and hands every response to the main thread
 // through the dispatcher, where the request's callback runs (an empty dispatcher drops them).
-// Destroying the client cancels what is queued or running; those callbacks never run.
+// Destroying the client cancels what is queued or running; those callbacks never run. A GET
+// follows up to 5 redirects, from https to https only; a POST follows none, and its response
+// is the redirect's status.
 class HttpClient {
 public:
     // Takes a function to run on the main thread.
@@ -43,6 +45,8 @@ public:
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10'000};
     static constexpr std::chrono::milliseconds kDefaultTotalTimeout{30'000};
     static constexpr std::size_t kDefaultMaxBodySize = 8 * 1024 * 1024;
+    // All header lines of an answer, redirects included.
+    static constexpr std::size_t kMaxHeaderSize = 64 * 1024;
 
     // What the shared client delivers through: the director installs its main-thread queue
     // while it lives.
@@ -64,6 +68,9 @@ public:
     void setTimeoutForConnect(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
     void setTimeoutForRead(std::chrono::milliseconds timeout) { totalTimeout_ = timeout; }
     void setMaxBodySize(std::size_t bytes) { maxBodySize_ = bytes; }
+    // The certificates https answers are checked against, as a PEM file; empty for the
+    // system's.
+    void setSSLVerification(const std::string& caFile);
     std::chrono::milliseconds getTimeoutForConnect() const { return connectTimeout_; }
     std::chrono::milliseconds getTimeoutForRead() const { return totalTimeout_; }
     std::size_t getMaxBodySize() const { return maxBodySize_; }
@@ -78,6 +85,7 @@ private:
     std::atomic<std::chrono::milliseconds> connectTimeout_{kDefaultConnectTimeout};
     std::atomic<std::chrono::milliseconds> totalTimeout_{kDefaultTotalTimeout};
     std::atomic<std::size_t> maxBodySize_{kDefaultMaxBodySize};
+    std::string caFile_;  // under mutex_
 
     void* multi_ = nullptr;  // CURLM, owned
     std::mutex mutex_;

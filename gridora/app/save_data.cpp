@@ -1,6 +1,7 @@
 #include "gridora/app/save_data.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "gridora/util/json_text.h"
@@ -27,6 +28,20 @@ constexpr std::array kFields{
 static_assert(kFields.size() == std::tuple_size_v<SaveData::Values>);
 
 constexpr int32_t kNoLevelCleared = -1;
+
+// The next save would replace a record that cannot be read; kept beside, someone can still
+// mend it by hand.
+void keepDamagedSaveFile() {
+    const std::string folder = ztutils::getWritablePath();
+    const std::string aside = ztutils::keepAside(kSaveFileName);
+    if (aside.empty()) {
+        std::fprintf(stderr, "save data: %s%s is damaged and cannot be moved aside\n",
+                     folder.c_str(), std::string(kSaveFileName).c_str());
+        return;
+    }
+    std::fprintf(stderr, "save data: %s%s is damaged; kept as %s%s, starting from the defaults\n",
+                 folder.c_str(), std::string(kSaveFileName).c_str(), folder.c_str(), aside.c_str());
+}
 
 }  // namespace
 
@@ -134,7 +149,8 @@ bool saveSaveData(const SaveData& data) {
 
 bool loadSaveData(SaveData& data) {
     std::size_t length = 0;
-    std::unique_ptr<unsigned char[]> bytes = ztutils::loadFile(kSaveFileName, "rb", length);
+    std::unique_ptr<unsigned char[]> bytes =
+        ztutils::loadFile(kSaveFileName, "rb", length, kMaxSaveFileSize);
     if (!bytes) {
         return false;
     }
@@ -142,7 +158,11 @@ bool loadSaveData(SaveData& data) {
     maskBytes(content);
     const auto* chars = reinterpret_cast<const char*>(content.data());
     const std::size_t textLength = strnlen(chars, length);  // up to the first NUL
-    return data.setfromJsonString(std::string_view(chars, textLength));
+    if (data.setfromJsonString(std::string_view(chars, textLength))) {
+        return true;
+    }
+    keepDamagedSaveFile();
+    return false;
 }
 
 }  // namespace gridora

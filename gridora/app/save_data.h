@@ -19,8 +19,10 @@ inline constexpr unsigned char kWritableFileMask = 0xA7;
 void maskBytes(std::span<unsigned char> bytes);
 void maskBytes(std::string& bytes);
 
-// The save file in the writable folder.
+// The save file in the writable folder, and the most of it that is read: the record takes a
+// few hundred bytes.
 inline constexpr std::string_view kSaveFileName = "ztgames.sav";
+inline constexpr std::size_t kMaxSaveFileSize = 4096;
 
 // The player's persistent record: the online match record and the single-player progress,
 // each held in the obfuscated store.

@@ -1,5 +1,6 @@
 #include "gridora/util/json_text.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace gridora::json {
@@ -13,10 +14,44 @@ const Json::Value* findMember(const Json::Value& object, const char* key) {
     return object.find(key, key + std::char_traits<char>::length(key));
 }
 
+// Whether no array or object in text nests deeper than limit. Strings and comments are skipped
+// as the reader skips them (a line comment also ends at a carriage return), so no bracket the
+// reader would see goes uncounted; what fails to parse anyway may be counted either way.
+bool nestsWithin(std::string_view text, int limit) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                i += text[i] == '\\' ? 1 : 0;
+            }
+        } else if (c == '/' && next == '/') {
+            i = text.find_first_of("\n\r", i);
+        } else if (c == '/' && next == '*') {
+            i = text.find("*/", i + 2);
+            i += i == std::string_view::npos ? 0 : 1;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            depth = std::max(depth - 1, 0);
+        }
+        if (i == std::string_view::npos) {
+            break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool parse(std::string_view text, Json::Value& out) {
     out = Json::Value();
+    if (!nestsWithin(text, kMaxDepth)) {
+        return false;
+    }
     Json::Reader reader;  // default features: comments allowed, any value at the root
     try {
         if (reader.parse(text.data(), text.data() + text.size(), out, false)) {

@@ -11,8 +11,12 @@
 // input can never reach a JsonCpp assertion.
 namespace gridora::json {
 
+// The deepest nesting of arrays and objects that parse takes. Every JSON text from outside comes
+// through parse, and none of this system's nests more than a few levels.
+inline constexpr int kMaxDepth = 64;
+
 // Parses text (comments allowed) into out. False, with out left null, for anything that is not
-// one JSON value.
+// one JSON value, and, before any parsing, for a text nested deeper than kMaxDepth.
 bool parse(std::string_view text, Json::Value& out);
 
 // The styled writer's text of value.

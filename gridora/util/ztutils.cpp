@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -90,6 +91,22 @@ void syncFolder(const std::string& folder) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// Reads until size bytes arrived or the file ended; the bytes read.
+std::size_t readUpTo(int fd, unsigned char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, data + done, size - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 bool isReadMode(const char* mode) {
@@ -253,30 +270,47 @@ bool saveFile(std::string_view name, const void* data, std::size_t length) {
     return true;
 }
 
+std::string keepAside(std::string_view name) {
+    const std::string path = pathInWritableFolder(name);
+    if (path.empty()) {
+        return {};
+    }
+    const std::string stem = std::string(name) + ".corrupt-" + std::to_string(std::time(nullptr));
+    std::string aside = stem;
+    struct stat taken {};
+    for (int n = 2; ::lstat((getWritablePath() + aside).c_str(), &taken) == 0; ++n) {
+        aside = stem + "-" + std::to_string(n);
+    }
+    if (std::rename(path.c_str(), (getWritablePath() + aside).c_str()) != 0) {
+        return {};
+    }
+    return aside;
+}
+
 std::unique_ptr<unsigned char[]> loadFile(std::string_view name, const char* mode,
-                                          std::size_t& length) {
+                                          std::size_t& length, std::size_t maxSize) {
     length = 0;
     const std::string path = pathInWritableFolder(name);
     if (path.empty() || !isReadMode(mode)) {
         return nullptr;
     }
-    std::FILE* file = std::fopen(path.c_str(), mode);
-    if (file == nullptr) {
+    // Without O_NONBLOCK opening a FIFO waits for a writer, for ever if none comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         return nullptr;
     }
     std::unique_ptr<unsigned char[]> buffer;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        size = std::ftell(file);
-    }
-    if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-        buffer = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
-        length = std::fread(buffer.get(), 1, static_cast<std::size_t>(size), file);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        static_cast<std::size_t>(info.st_size) <= std::min(maxSize, kMaxLoadSize)) {
+        const auto size = static_cast<std::size_t>(info.st_size);
+        buffer = std::make_unique_for_overwrite<unsigned char[]>(size);
+        length = readUpTo(fd, buffer.get(), size);
         if (length == 0) {
             buffer.reset();
         }
     }
-    std::fclose(file);
+    ::close(fd);
     return buffer;
 }
 

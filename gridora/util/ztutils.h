@@ -55,9 +55,19 @@ bool bExistFile(const std::string& path);
 // Writes length bytes atomically: into a temporary file of the same folder, flushed to disk and
 // renamed over the target, so a crash leaves either the old file or the new one.
 bool saveFile(std::string_view name, const void* data, std::size_t length);
-// Reads the whole file with the given read mode ("rb"); none when the name is refused, the file
-// cannot be opened, the mode would write, or the file is empty. length gets the bytes read.
+// Renames a damaged file of the writable folder to name.corrupt-<seconds since 1970> (-2, -3 ...
+// added when that is taken), so a new file can start while the old one is kept. The new name,
+// or empty when the name is refused or the rename failed.
+std::string keepAside(std::string_view name);
+
+// The most that loadFile reads of any file.
+inline constexpr std::size_t kMaxLoadSize = std::size_t{1} << 20;
+
+// Reads the whole file with the given read mode ("rb"); none when the name is refused, the mode
+// would write, the file is missing, not a regular file (a folder, a FIFO or a device, which are
+// opened without waiting for a writer), empty, or larger than maxSize (never more than
+// kMaxLoadSize). length gets the bytes read.
 std::unique_ptr<unsigned char[]> loadFile(std::string_view name, const char* mode,
-                                          std::size_t& length);
+                                          std::size_t& length, std::size_t maxSize = kMaxLoadSize);
 
 }  // namespace gridora::ztutils

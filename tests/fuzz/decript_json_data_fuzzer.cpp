@@ -1,12 +1,11 @@
 // Arbitrary envelopes through decriptJsonData and on to the JSON parse its callers run.
-#include <json/reader.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "gridora/util/envelope.h"
+#include "gridora/util/json_text.h"
 #include "gridora/util/seed.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     Json::Value value;
-    Json::Reader().parse(text, value);
+    gridora::json::parse(text, value);
     return 0;
 }

@@ -1,19 +1,36 @@
-// The tournament protocol reads whatever a manager sends on stdin: no line may crash the engine
-// or leave its board inconsistent.
+// The tournament protocol reads whatever a manager sends on stdin: no line may crash the engine,
+// leave its board inconsistent or make it write a byte a manager could misread.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <istream>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <string_view>
 
 #include "apps/omok-cli/gomocup.h"
 
 namespace {
 
-class NullBuffer : public std::streambuf {
+// Discards the answers, but only after checking they are printable lines.
+class PrintableOnly : public std::streambuf {
 protected:
-    int overflow(int c) override { return c; }
+    int overflow(int c) override {
+        if (c != '\n' && (c < ' ' || c > '~')) {
+            std::abort();
+        }
+        return c;
+    }
+};
+
+// Reads the fuzz input in place.
+class InputBuffer : public std::streambuf {
+public:
+    InputBuffer(const uint8_t* data, size_t size) {
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(data));
+        setg(begin, begin, begin + size);
+    }
 };
 
 void checkWindows(const gridora::OmokBoard& board) {
@@ -31,18 +48,22 @@ void checkWindows(const gridora::OmokBoard& board) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    NullBuffer buffer;
-    std::ostream out(&buffer);
+    using gridora::omokcli::LineReader;
+    PrintableOnly answers;
+    std::ostream out(&answers);
+    InputBuffer input(data, size);
+    std::istream in(&input);
     gridora::omokcli::GomocupBrain brain(static_cast<int>(size % 9), 1L);
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    while (!input.empty()) {
-        const size_t end = input.find('\n');
-        const std::string_view line = input.substr(0, end);
-        if (!brain.handle(line, out)) {
+    LineReader reader(in);
+    std::string line;
+    for (LineReader::Result got = reader.next(line); got != LineReader::Result::End;
+         got = reader.next(line)) {
+        if (got == LineReader::Result::TooLong) {
+            brain.refuseLongLine(out);
+        } else if (!brain.handle(line, out)) {
             break;
         }
         checkWindows(brain.board());
-        input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
     }
     return 0;
 }

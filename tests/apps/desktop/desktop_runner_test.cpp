@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "apps/desktop/folder_lock.h"
 #include "engine2d/platform/FileUtils.h"
 #include "engine2d/platform/UserDefault.h"
 #include "engine2d/scene/Director.h"
@@ -74,6 +75,22 @@ TEST_F(DesktopRun, WithoutADisplaySaysSoAndNamesTheScreenshotRun) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("no display"), std::string::npos) << said;
     EXPECT_NE(said.find("--screenshot"), std::string::npos) << said;
+}
+
+// A second game on a writable folder in use would undo the first one's records at its next
+// save: it says which folder is taken and ends at once.
+TEST_F(DesktopRun, ASecondGameOnTheSameFolderSaysSoAndEnds) {
+    const FolderLock firstGame(options_.writableFolder);
+    ASSERT_TRUE(firstGame.held());
+    options_.screenshotFolder = folder_ + "/shots";
+    options_.seconds = 0.5F;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runDesktop(options_), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(options_.writableFolder), std::string::npos) << said;
+    EXPECT_NE(said.find("in use"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(folder_ + "/shots"));
+    EXPECT_FALSE(fs::exists(options_.writableFolder + engine2d::UserDefault::kFileName));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "gridora/app/app_manager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine2d/platform/UserDefault.h"
@@ -246,6 +249,38 @@ TEST_F(AppManagerTest, DownloadedImagesAreListedMaskedAndDeletedAtTheEnd) {
     EXPECT_FALSE(std::filesystem::exists(writable / "sub" / "b.png"));
     EXPECT_FALSE(std::filesystem::exists(writable / kDownloadListFileName));
     EXPECT_TRUE(std::filesystem::exists(writable / engine2d::UserDefault::kFileName));
+}
+
+// The save file and the picture list are read at the start and the end: in their place a
+// folder, a FIFO without a writer or a huge file reads as no file, without a throw or a wait.
+TEST_F(AppManagerTest, TheLibrarysFilesAsFoldersFifosOrHugeFilesReadAsMissing) {
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    } kinds[] = {
+        {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"huge file",
+         [](const std::filesystem::path& p) {
+             writeFile(p, "");
+             std::filesystem::resize_file(p, std::size_t{1} << 30);
+         }},
+    };
+    for (const auto& kind : kinds) {
+        for (const std::string_view name : {kSaveFileName, kDownloadListFileName}) {
+            SCOPED_TRACE(std::string(kind.what) + " " + std::string(name));
+            const std::filesystem::path path = writable / name;
+            kind.make(path);
+            AppManager& m = start();
+            EXPECT_EQ(m.getSaveData().getSingleClearLv(), -1);
+            m.getSaveData().setWin(6);
+            m.saveSaveData();
+            m.addDownImgFiles("a.png");
+            stop();
+            std::filesystem::remove_all(writable / kSaveFileName);
+            std::filesystem::remove_all(writable / kDownloadListFileName);
+        }
+    }
 }
 
 TEST_F(AppManagerTest, NamesThatLeaveTheFolderOrSplitTheListAreNeitherListedNorDeleted) {

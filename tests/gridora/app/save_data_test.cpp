@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine2d/testing/TempFolder.h"
 #include "gridora/util/ztutils.h"
@@ -116,6 +118,73 @@ TEST_F(SaveFileTest, MissingEmptyOrDamagedFileKeepsTheDefaults) {
     writeFile(bytes);
     EXPECT_FALSE(loadSaveData(data));
     EXPECT_EQ(data.values(), (std::array<int32_t, 7>{0, 0, 0, 0, 0, 0, -1}));
+}
+
+// The files in the folder other than the save file itself, by name.
+std::vector<std::string> asideNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename() != kSaveFileName) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A record that is there but cannot be read is the player's whole history: it is kept beside,
+// byte for byte, said on stderr, and the next save starts a new file instead of replacing it.
+TEST_F(SaveFileTest, ADamagedRecordIsKeptAsideAndSaid) {
+    const std::string damaged[] = {
+        "\x01\x02garbage\xff",
+        "{\"m_win\":30,\"m_lose\":1",
+        "[30,0,1]",
+        std::string(65, '[') + std::string(65, ']'),
+    };
+    std::vector<std::string> kept;
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text);
+        std::string bytes = text;
+        maskBytes(bytes);
+        writeFile(bytes);
+
+        SaveData data;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(loadSaveData(data));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(data.values(), (std::array<int32_t, 7>{0, 0, 0, 0, 0, 0, -1}));
+        EXPECT_FALSE(std::filesystem::exists(savePath()));
+
+        const std::vector<std::string> names = asideNames(folder);
+        ASSERT_EQ(names.size(), kept.size() + 1) << "one more file kept, none replaced";
+        std::string added;
+        for (const std::string& name : names) {
+            if (std::find(kept.begin(), kept.end(), name) == kept.end()) {
+                added = name;
+            }
+        }
+        kept.push_back(added);
+        EXPECT_EQ(added.rfind(std::string(kSaveFileName) + ".corrupt-", 0), 0u) << added;
+        std::ifstream in(folder / added, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+        EXPECT_NE(said.find("damaged"), std::string::npos) << said;
+        EXPECT_NE(said.find(added), std::string::npos) << said;
+
+        data.setWin(1);
+        ASSERT_TRUE(saveSaveData(data));
+        EXPECT_TRUE(loadSaveData(data));
+        EXPECT_EQ(asideNames(folder).size(), kept.size());
+    }
+}
+
+// The caller's cap: a save file of more than a few KiB is not the record, and is not read.
+TEST_F(SaveFileTest, AnOversizedSaveFileReadsAsMissing) {
+    std::string bytes = R"({"m_win":2})" + std::string(kMaxSaveFileSize, ' ');
+    maskBytes(bytes);
+    writeFile(bytes);
+    SaveData data;
+    EXPECT_FALSE(loadSaveData(data));
+    EXPECT_EQ(data.getWin(), 0);
 }
 
 TEST_F(SaveFileTest, TextEndsAtTheFirstNul) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,85 @@ TEST(Gomocup, TakebackRemovesStonesAndKeepsTheRest) {
     EXPECT_EQ(session(brain, {"TAKEBACK " + reply.substr(0, reply.size() - 1), "TAKEBACK 10,10"}),
               "OK\nOK\n");
     EXPECT_TRUE(sameCells(before, brain.board()));
+}
+
+// Everything serve() answers to the input.
+std::string served(const std::string& input) {
+    GomocupBrain brain(8, 5L);
+    std::istringstream in(input);
+    std::ostringstream out;
+    serve(brain, in, out);
+    return out.str();
+}
+
+// A manager may end lines with CR, LF or CRLF, and no byte it sends comes back as anything a
+// manager could take for a line end, a move or a terminal control.
+TEST(Gomocup, LineEndsAndEchoesCannotForgeAnswers) {
+    const std::string about =
+        "name=\"Gridora\", version=\"25\", author=\"Gridora\", country=\"KR\"\n";
+    const struct {
+        std::string name;
+        std::string input;
+        std::string answers;
+    } cases[] = {
+        {"CR, CRLF and LF", "START 15\rBEGIN\r\nTURN 8,8\n", "OK\n7,7\n8,7\n"},
+        {"a CR inside a command", "X\r7,7\n", "UNKNOWN command X\nUNKNOWN command 7,7\n"},
+        {"control bytes", std::string("A\0B\x1b[2J\x7f\xc3\xa9\tZ\n", 13),
+         "UNKNOWN command A?B?[2J???\n"},
+        {"a blank line from CR CR", "ABOUT\r\rABOUT", about + about},
+        {"the longest line", std::string(kMaxLineLength, 'A') + "\nABOUT\n",
+         "UNKNOWN command " + std::string(64, 'A') + "\n" + about},
+        {"one byte longer", std::string(kMaxLineLength + 1, 'A') + "\rABOUT\n",
+         "ERROR line longer than 65536 bytes\n" + about},
+        {"too long inside BOARD",
+         "START 15\nBOARD\n" + std::string(kMaxLineLength + 1, '7') + "\nDONE\n",
+         "OK\nERROR line longer than 65536 bytes\n"},
+        {"END stops the session", "END\r\nABOUT\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(served(c.input), c.answers);
+    }
+}
+
+// Hands out a line of `length` bytes without ever holding it, then "\nEND\n".
+class LongLineSource : public std::streambuf {
+public:
+    explicit LongLineSource(std::size_t length) : left_(length) {}
+
+protected:
+    int_type underflow() override {
+        if (left_ > 0) {
+            const std::size_t n = std::min(left_, sizeof chunk_);
+            std::memset(chunk_, 'x', n);
+            left_ -= n;
+            setg(chunk_, chunk_, chunk_ + n);
+        } else if (!ended_) {
+            ended_ = true;
+            std::memcpy(chunk_, "\nEND\n", 5);
+            setg(chunk_, chunk_, chunk_ + 5);
+        } else {
+            return traits_type::eof();
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::size_t left_;
+    bool ended_ = false;
+    char chunk_[4096];
+};
+
+TEST(Gomocup, AnOverlongLineIsNotHeldInMemory) {
+    LongLineSource source(std::size_t{64} << 20);
+    std::istream in(&source);
+    LineReader reader(in);
+    std::string line;
+    EXPECT_EQ(reader.next(line), LineReader::Result::TooLong);
+    EXPECT_LE(line.capacity(), 2 * kMaxLineLength);
+    EXPECT_EQ(reader.next(line), LineReader::Result::Line);
+    EXPECT_EQ(line, "END");
+    EXPECT_EQ(reader.next(line), LineReader::Result::End);
 }
 
 TEST(SelfPlay, MatchesCountEveryGameFromBothSides) {

@@ -19,6 +19,48 @@ TEST(JsonTextTest, ParsesWithCommentsAndRejectsTheRest) {
     }
 }
 
+std::string nested(int depth, const std::string& open, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += open;
+    }
+    text += "1";
+    for (int i = 0; i < depth; ++i) {
+        text += close;
+    }
+    return text;
+}
+
+// Outside texts are refused before parsing when they nest deeper than the limit; brackets in
+// strings and comments are not nesting.
+TEST(JsonTextTest, TextsNestedDeeperThanTheLimitAreRefused) {
+    const std::string inString = "\"[{\\\"[{\"";  // a string of brackets with an escaped quote
+    const struct {
+        std::string name;
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {"arrays at the limit", nested(kMaxDepth, "[", "]"), true},
+        {"arrays past it", nested(kMaxDepth + 1, "[", "]"), false},
+        {"objects past it", nested(kMaxDepth + 1, "{\"a\":", "}"), false},
+        {"mixed past it", nested(kMaxDepth / 2 + 1, "{\"a\":[", "]}") + " ", false},
+        {"past it inside a member", "{\"x\":" + nested(kMaxDepth, "[", "]") + "}", false},
+        {"bracket strings", nested(kMaxDepth - 1, "[" + inString + ",", "]"), true},
+        {"bracket comments",
+         nested(kMaxDepth - 1, "[/* [[{ */ // [[[\n", "]") + "// [[[[\n/* {{{{ */", true},
+        {"a line comment ends at a carriage return", "// note\r" + nested(kMaxDepth + 1, "[", "]"),
+         false},
+        {"closers first do not make room", std::string(200, ']') + nested(kMaxDepth + 1, "[", "]"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value value;
+        EXPECT_EQ(parse(c.text, value), c.taken);
+        EXPECT_EQ(value.isNull(), !c.taken);
+    }
+}
+
 TEST(JsonTextTest, MembersOfTheWrongShapeGiveTheFallback) {
     Json::Value value;
     ASSERT_TRUE(parse(R"({"s":"x","n":5,"f":2.9,"b":true,"o":{"k":1},"a":[1],"z":null,

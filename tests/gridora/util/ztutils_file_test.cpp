@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,33 @@ TEST_F(ZtutilsFile, EmptyMissingAndWritingModesGiveNone) {
     EXPECT_EQ(zt::loadFile("keep", "wb", length), nullptr);
     EXPECT_EQ(zt::loadFile("keep", "r+b", length), nullptr);
     EXPECT_EQ(load("keep"), "kept") << "a writing mode must not truncate the file";
+}
+
+// Only regular files within the cap are read; anything else is as good as missing, at once: a
+// folder or a FIFO of the name must neither throw nor wait for a writer, and a huge file must
+// not be read into memory.
+TEST_F(ZtutilsFile, OnlyRegularFilesWithinTheCapAreRead) {
+    fs::create_directory(folder_ / "folder");
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+    { std::ofstream huge(folder_ / "huge", std::ios::binary); }
+    fs::resize_file(folder_ / "huge", std::size_t{1} << 30);  // sparse: no disk, no time
+    const std::string atCap(zt::kMaxLoadSize, 'c');
+    temp_.write("at-cap", atCap);
+    temp_.write("over-cap", atCap + "!");
+    temp_.write("small", "0123456789");
+
+    for (const char* name : {"folder", "fifo", "huge", "over-cap"}) {
+        EXPECT_EQ(load(name), "<none>") << name;
+    }
+    EXPECT_EQ(load("at-cap"), atCap);
+
+    std::size_t length = 0;
+    EXPECT_EQ(zt::loadFile("small", "rb", length, 9), nullptr) << "a smaller cap of the caller";
+    EXPECT_EQ(length, 0u);
+    ASSERT_NE(zt::loadFile("small", "rb", length, 10), nullptr);
+    EXPECT_EQ(length, 10u);
+    EXPECT_EQ(zt::loadFile("huge", "rb", length, std::size_t{2} << 30), nullptr)
+        << "no caller may raise the cap";
 }
 
 TEST_F(ZtutilsFile, NamesThatLeaveTheFolderAreRefused) {
