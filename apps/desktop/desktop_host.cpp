@@ -123,8 +123,9 @@ void DesktopHost::registerMessages() {
 }
 
 void DesktopHost::registerGameService() {
-    add(m::kZtPlayGameMessage, [](std::span<const HostArg> args) -> HostResult {
-        return answerWithoutGameService(textArg(args, 0));
+    add(m::kZtPlayGameMessage, [this](std::span<const HostArg> args) -> HostResult {
+        return services_.gameService ? services_.gameService(textArg(args, 0))
+                                     : answerWithoutGameService(textArg(args, 0));
     });
 }
 

@@ -9,7 +9,8 @@
 // The desktop's side of the host contract: every method the library may look up, registered in
 // a method table. What a desktop has no equivalent for does the nearest honest thing:
 // advertisements and analytics do nothing, store pages say in a toast that they open on the
-// phone, and the game-service entry answers as a host without a game service.
+// phone, and the game-service entry goes to the desktop's game service when there is one, and
+// otherwise answers as a host without a game service.
 namespace gridora::desktop {
 
 enum class ToastLength { Short, Long };
@@ -22,6 +23,8 @@ struct DesktopServices {
     // Hands a checked web address to the desktop's opener.
     std::function<bool(const std::string& url)> openWebAddress;
     std::function<bool()> networkAvailable;
+    // The game-service entry; none answers as a phone without a game service.
+    std::function<std::string(const std::string& command)> gameService;
 };
 
 // What "goshare" puts on the clipboard, and the toast that tells the player so.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "apps/desktop/game_service/redis_connection.h"
+
 namespace gridora::desktop {
 
 const char* const kUsage =
@@ -23,7 +25,11 @@ const char* const kUsage =
     "  --screenshot DIR     no window: run the game on the software renderer and write PNGs\n"
     "  --seconds N          how long the screenshot run lasts (default 3)\n"
     "  --at T[,T...]        when to take the screenshots (default: every second)\n"
-    "  --ready-fd FD        write a line to FD once the first frame is on screen\n";
+    "  --ready-fd FD        write a line to FD once the first frame is on screen\n"
+    "  --redis HOST:PORT    play online through the game service on this Redis server\n"
+    "                       (default: none, the game has no game service)\n"
+    "  --player NAME        the game-service profile's name (default: the system user)\n"
+    "  --invite NAME        whom \"invite friends\" invites (default: the last opponent)\n";
 
 namespace {
 
@@ -106,6 +112,13 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         return parseTimes(value, options.shotTimes);
     } else if (flag == "--ready-fd") {
         return parseFd(value, options.readyFd);
+    } else if (flag == "--redis") {
+        options.redisAddress = value;
+        return game_service::RedisAddress::parse(value).has_value();
+    } else if (flag == "--player") {
+        options.playerName = value;
+    } else if (flag == "--invite") {
+        options.inviteName = value;
     } else {
         return false;
     }
@@ -114,9 +127,9 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
 
 bool takesValue(std::string_view flag) {
     constexpr std::string_view kFlags[] = {
-        "--language", "--country", "--assets",     "--writable",   "--screenshot",
-        "--tap",      "--back",    "--background", "--foreground", "--quit-after",
-        "--seconds",  "--at",      "--ready-fd"};
+        "--language", "--country",    "--assets",     "--writable",   "--screenshot", "--tap",
+        "--back",     "--background", "--foreground", "--quit-after", "--seconds",    "--at",
+        "--ready-fd", "--redis",      "--player",     "--invite"};
     return std::ranges::find(kFlags, flag) != std::end(kFlags);
 }
 

@@ -28,6 +28,12 @@ struct DesktopOptions {
     float quitAfter = 0;                // seconds; 0 runs until the game ends
     int readyFd = -1;  // "ready\n" is written here once the first frame is presented
 
+    // The game service: a Redis server ("HOST:PORT"); none, the default, plays as a phone
+    // without one. The profile's name (the system user's when empty) and whom to invite.
+    std::string redisAddress;
+    std::string playerName;
+    std::string inviteName;
+
     // Screenshots: the first scene run on the software renderer with no display.
     std::optional<std::string> screenshotFolder;
     float seconds = 3;

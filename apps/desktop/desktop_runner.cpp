@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "apps/desktop/desktop_host.h"
+#include "apps/desktop/game_service/desktop_channel.h"
 #include "apps/desktop/script_player.h"
 #include "apps/desktop/toast_overlay.h"
 #include "apps/desktop/web_opener.h"
@@ -72,6 +73,8 @@ void installHost(const DesktopOptions& options) {
     };
     services.openWebAddress = [](const std::string& url) { return openWebAddress(kOpener, url); };
     services.networkAvailable = hasNetworkInterface;
+    services.gameService = makeGameServiceChannel(
+        options, [overlay](const std::string& text) { overlay->show(text, ToastLength::Long); });
     host::installBackend(std::make_shared<DesktopHost>(std::move(services)));
 }
 
