@@ -172,7 +172,6 @@ struct GameService::Worker {
     void signIn(bool requested);
     void signOut(const Json::Value&);
     void startMatch(Rule rule);
-    void gameStart(const Json::Value&) {}
     void leaveMatch(const Json::Value&);
     void sendMessage(const Json::Value& command);
     void unlockAchievement(const Json::Value& command);
@@ -198,6 +197,8 @@ struct GameService::Worker {
     bool welcomes(const MatchRecord& match) const;
     void join(const MatchRecord& match, std::size_t side);
     void noticeArrived(uint64_t generation, const Notice& notice);
+    void invited(const MatchRecord& record);
+    void matched(const MatchRecord& record, std::string_view session);
     void opponentLeft(uint64_t generation, const std::string& matchId);
     void readerLost(uint64_t generation);
     void publish();
@@ -243,7 +244,6 @@ struct GameService::Worker {
     mutable std::mutex sharedMutex;
     std::condition_variable sharedChanged;
     ReaderView view;
-    int64_t readerClientId = -1;
 
     std::thread commandThread;
     std::thread readerThread;
@@ -266,48 +266,55 @@ GameService::Worker::~Worker() {
 }
 
 void GameService::Worker::farewell() {
+    {
+        std::lock_guard lock(sharedMutex);
+        view.stopping = true;
+        sharedChanged.notify_all();
+    }
     if (signedIn) {
         stopWaiting();
         cancelInvitation();
         leaveCurrentMatch(false);
         PlayerStore::signOut(*redis, me.id, me.session);
-    }
-    std::lock_guard lock(sharedMutex);
-    view.stopping = true;
-    sharedChanged.notify_all();
-    if (redis && readerClientId >= 0) {
-        redis->command({"CLIENT", "UNBLOCK", std::to_string(readerClientId)});
+        Matches::wake(*redis, me.id);
     }
 }
 
 void GameService::Worker::handle(const Json::Value& command) {
-    using Handler = void (Worker::*)(const Json::Value&);
-    static const std::unordered_map<std::string, Handler> kHandlers = {
-        {"googlelogout", &Worker::signOut},
-        {"gamestart", &Worker::gameStart},
-        {"leavematch", &Worker::leaveMatch},
-        {"sendmessage", &Worker::sendMessage},
-        {"unlockachivement", &Worker::unlockAchievement},
-        {"googleleaderboard", &Worker::showLeaderboards},
-        {"googleachivement", &Worker::showAchievements},
-        {"googleinvite", &Worker::invite},
-        {"googleinviteview", &Worker::viewInvitations},
-        {"gcminviteedok", &Worker::acceptInvitation},
-        {"googleinviteedok", &Worker::acceptInvitation},
-        {"changejavadata", &Worker::storeCloudCopy},
+    using Handler = std::function<void(Worker&, const Json::Value&)>;
+    auto of = [](void (Worker::*method)(const Json::Value&)) -> Handler {
+        return [method](Worker& worker, const Json::Value& args) { (worker.*method)(args); };
     };
-    const std::string name = ztutils::toLower(json::stringMember(command, "command"));
-    if (name == "googlelogin") {
-        signIn(true);
-    } else if (name == "startmatch" || name == "startmatch33") {
-        startMatch(name == "startmatch" ? Rule::Free : Rule::DoubleThree);
-    } else if (name.starts_with("changeleaderboard") && name.size() == 18 && name[17] >= '1' &&
-               name[17] <= '3') {
-        postScore(name[17] - '0', command);
-    } else if (const auto it = kHandlers.find(name); it != kHandlers.end()) {
-        (this->*(it->second))(command);
+    auto score = [](int board) -> Handler {
+        return [board](Worker& worker, const Json::Value& args) { worker.postScore(board, args); };
+    };
+    static const std::unordered_map<std::string, Handler> kHandlers = {
+        {"googlelogin", [](Worker& worker, const Json::Value&) { worker.signIn(true); }},
+        {"googlelogout", of(&Worker::signOut)},
+        {"startmatch", [](Worker& worker, const Json::Value&) { worker.startMatch(Rule::Free); }},
+        {"startmatch33",
+         [](Worker& worker, const Json::Value&) { worker.startMatch(Rule::DoubleThree); }},
+        // Both games have their records: the match runs on from here without the service.
+        {"gamestart", [](Worker&, const Json::Value&) {}},
+        {"leavematch", of(&Worker::leaveMatch)},
+        {"sendmessage", of(&Worker::sendMessage)},
+        {"unlockachivement", of(&Worker::unlockAchievement)},
+        {"changeleaderboard1", score(1)},
+        {"changeleaderboard2", score(2)},
+        {"changeleaderboard3", score(3)},
+        {"googleleaderboard", of(&Worker::showLeaderboards)},
+        {"googleachivement", of(&Worker::showAchievements)},
+        {"googleinvite", of(&Worker::invite)},
+        {"googleinviteview", of(&Worker::viewInvitations)},
+        {"gcminviteedok", of(&Worker::acceptInvitation)},
+        {"googleinviteedok", of(&Worker::acceptInvitation)},
+        {"changejavadata", of(&Worker::storeCloudCopy)},
+    };
+    const auto it = kHandlers.find(ztutils::toLower(json::stringMember(command, "command")));
+    if (it != kHandlers.end()) {
+        it->second(*this, command);
+        afterTask();
     }
-    afterTask();
 }
 
 // Any step may find the connection broken; the player hears of it once.
@@ -383,14 +390,11 @@ void GameService::Worker::endSession() {
     openInvitation.reset();
     acceptedInvitation.reset();
     match.reset();
-    {
-        std::lock_guard lock(sharedMutex);
-        if (redis && !redis->broken() && readerClientId >= 0) {
-            redis->command({"CLIENT", "UNBLOCK", std::to_string(readerClientId)});
-        }
+    publish();
+    if (redis && !redis->broken()) {
+        Matches::wake(*redis, me.id);
     }
     redis.reset();
-    publish();
 }
 
 void GameService::Worker::connectionLost() {
@@ -471,7 +475,7 @@ void GameService::Worker::leaveMatch(const Json::Value&) {
     if (!signedIn) {
         return;
     }
-    const bool waiting = wanted.has_value() || openInvitation.has_value();
+    const bool waiting = wanted || openInvitation || acceptedInvitation;
     stopWaiting();
     cancelInvitation();
     if (match) {
@@ -690,29 +694,35 @@ void GameService::Worker::noticeArrived(uint64_t noticeGeneration, const Notice&
     if (!signedIn || noticeGeneration != generation) {
         return;
     }
-    const std::optional<MatchRecord> record = Matches::read(*redis, notice.matchId);
-    if (!record) {
-        afterTask();
-        return;
-    }
-    if (notice.kind == Notice::Kind::Invitation) {
-        if (record->state == MatchRecord::State::Invited && record->players[1].id == me.id) {
-            show(texts::invitationFrom(record->players[0].name));
-            answer(answerText("googleinviteed", "0", ""));
+    if (const std::optional<MatchRecord> record = Matches::read(*redis, notice.matchId)) {
+        if (notice.kind == Notice::Kind::Invitation) {
+            invited(*record);
+        } else {
+            matched(*record, notice.session);
         }
-        return;
-    }
-    const std::optional<std::size_t> side = record->sideOf(me.id, notice.session);
-    if (notice.session != me.session || !side || record->state != MatchRecord::State::Playing ||
-        (match && match->record.id == record->id)) {
-        return;
-    }
-    if (welcomes(*record)) {
-        join(*record, *side);
-    } else {
-        refuse(*record);
     }
     afterTask();
+}
+
+void GameService::Worker::invited(const MatchRecord& record) {
+    if (record.state == MatchRecord::State::Invited && record.players[1].id == me.id) {
+        show(texts::invitationFrom(record.players[0].name));
+        answer(answerText("googleinviteed", "0", ""));
+    }
+}
+
+// A match notice: only for this session, once, and for a match that is playing.
+void GameService::Worker::matched(const MatchRecord& record, std::string_view session) {
+    const std::optional<std::size_t> side = record.sideOf(me.id, session);
+    if (session != me.session || !side || record.state != MatchRecord::State::Playing ||
+        (match && match->record.id == record.id)) {
+        return;
+    }
+    if (welcomes(record)) {
+        join(record, *side);
+    } else {
+        refuse(record);
+    }
 }
 
 void GameService::Worker::opponentLeft(uint64_t leftGeneration, const std::string& matchId) {
@@ -771,8 +781,6 @@ void GameService::Worker::readLoop() {
             matchId.clear();
             reader = RedisConnection::open(settings.address, settings.connectTimeout,
                                            settings.replyTimeout + settings.inboxPoll);
-            std::lock_guard lock(sharedMutex);
-            readerClientId = reader ? reader->clientId() : -1;
         }
         if (seen.matchId != matchId) {
             matchId = seen.matchId;

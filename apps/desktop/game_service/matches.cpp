@@ -357,4 +357,9 @@ StreamRead<Notice> Matches::readInbox(RedisConnection& redis, std::string_view p
                              });
 }
 
+void Matches::wake(RedisConnection& redis, std::string_view player) {
+    redis.command({"XADD", keys::player(player, "inbox"), "MAXLEN", "~", std::string(kInboxLength),
+                   "*", "kind", "wake"});
+}
+
 }  // namespace gridora::desktop::game_service

@@ -112,6 +112,8 @@ public:
     static std::optional<std::string> inboxEnd(RedisConnection& redis, std::string_view player);
     static StreamRead<Notice> readInbox(RedisConnection& redis, std::string_view player,
                                         std::string_view after, std::chrono::milliseconds block);
+    // Ends a read of the player's inbox that is waiting, without a notice.
+    static void wake(RedisConnection& redis, std::string_view player);
 };
 
 }  // namespace gridora::desktop::game_service

@@ -140,13 +140,7 @@ std::unique_ptr<RedisConnection> RedisConnection::open(const RedisAddress& addre
         redisFree(context);
         return nullptr;
     }
-    std::unique_ptr<RedisConnection> connection(new RedisConnection(context));
-    const std::optional<int64_t> id = connection->command({"CLIENT", "ID"}).integer();
-    if (!id) {
-        return nullptr;
-    }
-    connection->clientId_ = *id;
-    return connection;
+    return std::unique_ptr<RedisConnection>(new RedisConnection(context));
 }
 
 RedisConnection::RedisConnection(redisContext* context) : context_(context) {}

@@ -89,14 +89,11 @@ public:
     RedisReply run(const RedisScript& script, const Args& keys, const Args& args);
 
     bool broken() const;
-    // This connection's id in the server, for CLIENT UNBLOCK.
-    int64_t clientId() const { return clientId_; }
 
 private:
     explicit RedisConnection(redisContext* context);
 
     redisContext* context_;
-    int64_t clientId_ = -1;
 };
 
 }  // namespace gridora::desktop::game_service

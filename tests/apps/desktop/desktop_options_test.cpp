@@ -60,11 +60,27 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
         {{"--at", "1,,2"}, "bad value for --at: 1,,2"},
         {{"--ready-fd", "-3"}, "bad value for --ready-fd: -3"},
         {{"--language", ""}, "bad value for --language: "},
+        {{"--redis", "localhost:"}, "bad value for --redis: localhost:"},
+        {{"--redis", "::1:6379"}, "bad value for --redis: ::1:6379"},
+        {{"--redis", "host:99999"}, "bad value for --redis: host:99999"},
+        {{"--player", ""}, "bad value for --player: "},
     };
     for (const Case& c : cases) {
         DesktopOptions o;
         EXPECT_EQ(parseOptions(c.args, o), c.problem);
     }
+}
+
+TEST(DesktopOptions, TheGameServiceIsOffUnlessAServerIsNamed) {
+    DesktopOptions none;
+    ASSERT_EQ(parseOptions({}, none), "");
+    EXPECT_EQ(none.redisAddress, "");
+    DesktopOptions o;
+    ASSERT_EQ(parseOptions({"--redis", "127.0.0.1:7000", "--player", "Ann", "--invite", "Bob"}, o),
+              "");
+    EXPECT_EQ(o.redisAddress, "127.0.0.1:7000");
+    EXPECT_EQ(o.playerName, "Ann");
+    EXPECT_EQ(o.inviteName, "Bob");
 }
 
 TEST(DesktopOptions, ScreenshotsDefaultToOneASecondAndTheEnd) {
