@@ -155,9 +155,8 @@ struct ReaderView {
     bool stopping = false;
     std::string player;
     std::string session;
-    std::string inboxEnd;
     std::string matchId;
-    std::string opponent;
+    std::size_t side = 0;  // the player's side of the match
 };
 
 struct GameService::Worker {
@@ -193,12 +192,12 @@ struct GameService::Worker {
     void stopWaiting();
     void cancelInvitation();
     void leaveCurrentMatch(bool tell);
-    void refuse(const MatchRecord& match);
+    void refuse(const MatchRecord& match, std::size_t side);
     bool welcomes(const MatchRecord& match) const;
     void join(const MatchRecord& match, std::size_t side);
     void noticeArrived(uint64_t generation, const Notice& notice);
     void invited(const MatchRecord& record);
-    void matched(const MatchRecord& record, std::string_view session);
+    void matched(const MatchRecord& record);
     void opponentLeft(uint64_t generation, const std::string& matchId);
     void readerLost(uint64_t generation);
     void publish();
@@ -212,7 +211,7 @@ struct GameService::Worker {
     // The reader thread.
     void readLoop();
     bool readMatch(RedisConnection& redis, const ReaderView& view, std::string& after);
-    bool readNotices(RedisConnection& redis, const ReaderView& view, std::string& after,
+    bool readNotices(RedisConnection& redis, const ReaderView& view,
                      std::chrono::milliseconds block);
     bool isCurrent(const ReaderView& view) const;
 
@@ -276,7 +275,8 @@ void GameService::Worker::farewell() {
         cancelInvitation();
         leaveCurrentMatch(false);
         PlayerStore::signOut(*redis, me.id, me.session);
-        Matches::wake(*redis, me.id);
+        Matches::wake(*redis, me.session);
+        Matches::forgetSession(*redis, me.session);
     }
 }
 
@@ -347,10 +347,6 @@ void GameService::Worker::signIn(bool requested) {
     }
     signedIn = true;
     ++generation;
-    {
-        std::lock_guard lock(sharedMutex);
-        view.inboxEnd = state->inboxEnd;
-    }
     publish();
     answer(answerText("googlelogin", "0", ""));
     if (state->cloudCopy) {
@@ -392,7 +388,8 @@ void GameService::Worker::endSession() {
     match.reset();
     publish();
     if (redis && !redis->broken()) {
-        Matches::wake(*redis, me.id);
+        Matches::wake(*redis, me.session);
+        Matches::forgetSession(*redis, me.session);
     }
     redis.reset();
 }
@@ -427,19 +424,10 @@ void GameService::Worker::startMatch(Rule rule) {
 
 void GameService::Worker::requestMatch(Rule rule, bool stillWaiting) {
     idleBeats = 0;
-    const MatchRequest request{me.id, me.session, rule, settings.life()};
-    const Pairing pairing = Matchmaker::request(*redis, request, stillWaiting);
-    inQueue = pairing.outcome == Pairing::Outcome::Queued;
-    if (pairing.outcome != Pairing::Outcome::Paired) {
-        return;
-    }
-    MatchRecord started;
-    started.id = pairing.matchId;
-    started.rule = rule;
-    started.players = {me,
-                       MatchPlayer{pairing.partner, PlayerStore::nameOf(*redis, pairing.partner),
-                                   pairing.partnerSession}};
-    Matches::start(*redis, started);
+    const MatchRequest request{me.id, me.session, me.name, rule, settings.life()};
+    // A pairing's notices are on their way to both sessions.
+    inQueue =
+        Matchmaker::request(*redis, request, stillWaiting).outcome == Pairing::Outcome::Queued;
 }
 
 // Leaves the queue; a pairing that won the race still sends its notice, which is refused then.
@@ -463,7 +451,7 @@ void GameService::Worker::leaveCurrentMatch(bool tell) {
     if (!match) {
         return;
     }
-    Matches::leave(*redis, match->record.id, me.id);
+    Matches::leave(*redis, match->record.id, match->side);
     match.reset();
     publish();
     if (tell) {
@@ -488,7 +476,7 @@ void GameService::Worker::leaveMatch(const Json::Value&) {
 void GameService::Worker::sendMessage(const Json::Value& command) {
     const std::string body = json::stringMember(command, "ret_msg");
     if (signedIn && match && isPeerMessage(body)) {
-        Matches::send(*redis, match->record.id, me.id, body);
+        Matches::send(*redis, match->record.id, 1 - match->side, body);
     }
 }
 
@@ -633,8 +621,8 @@ void GameService::Worker::heartbeat() {
         }
     } else if (wanted) {
         if (inQueue) {
-            inQueue =
-                Matchmaker::keepWaiting(*redis, {me.id, me.session, *wanted, settings.life()});
+            inQueue = Matchmaker::keepWaiting(
+                *redis, {me.id, me.session, me.name, *wanted, settings.life()});
         } else if (++idleBeats >= kIdleBeatsBeforeAskingAgain) {
             requestMatch(*wanted, false);
         }
@@ -654,8 +642,8 @@ bool GameService::Worker::welcomes(const MatchRecord& record) const {
     return record.id == openInvitation || record.id == acceptedInvitation;
 }
 
-void GameService::Worker::refuse(const MatchRecord& record) {
-    Matches::leave(*redis, record.id, me.id);
+void GameService::Worker::refuse(const MatchRecord& record, std::size_t side) {
+    Matches::leave(*redis, record.id, side);
     if (wanted && !inQueue) {
         requestMatch(*wanted, false);
     }
@@ -694,12 +682,11 @@ void GameService::Worker::noticeArrived(uint64_t noticeGeneration, const Notice&
     if (!signedIn || noticeGeneration != generation) {
         return;
     }
-    if (const std::optional<MatchRecord> record = Matches::read(*redis, notice.matchId)) {
-        if (notice.kind == Notice::Kind::Invitation) {
-            invited(*record);
-        } else {
-            matched(*record, notice.session);
-        }
+    if (notice.kind == Notice::Kind::Match) {
+        matched(notice.match);
+    } else if (const std::optional<MatchRecord> record =
+                   Matches::invitation(*redis, notice.matchId)) {
+        invited(*record);
     }
     afterTask();
 }
@@ -711,17 +698,17 @@ void GameService::Worker::invited(const MatchRecord& record) {
     }
 }
 
-// A match notice: only for this session, once, and for a match that is playing.
-void GameService::Worker::matched(const MatchRecord& record, std::string_view session) {
-    const std::optional<std::size_t> side = record.sideOf(me.id, session);
-    if (session != me.session || !side || record.state != MatchRecord::State::Playing ||
+// A match notice: only for a match of this session, once, and one that is playing.
+void GameService::Worker::matched(const MatchRecord& record) {
+    const std::optional<std::size_t> side = record.sideOf(me.id, me.session);
+    if (!side || record.state != MatchRecord::State::Playing ||
         (match && match->record.id == record.id)) {
         return;
     }
     if (welcomes(record)) {
         join(record, *side);
     } else {
-        refuse(record);
+        refuse(record, *side);
     }
 }
 
@@ -747,7 +734,7 @@ void GameService::Worker::publish() {
     view.player = me.id;
     view.session = me.session;
     view.matchId = match ? match->record.id : "";
-    view.opponent = match ? match->opponent().id : "";
+    view.side = match ? match->side : 0;
     sharedChanged.notify_all();
 }
 
@@ -759,9 +746,9 @@ bool GameService::Worker::isCurrent(const ReaderView& seen) const {
 void GameService::Worker::readLoop() {
     std::unique_ptr<RedisConnection> reader;
     uint64_t connected = 0;
-    std::string inboxAt;
     std::string matchId;
     std::string matchAt;
+    Clock::time_point nextInboxLook;
     while (true) {
         ReaderView seen;
         {
@@ -777,7 +764,6 @@ void GameService::Worker::readLoop() {
         }
         if (seen.generation != connected) {
             connected = seen.generation;
-            inboxAt = seen.inboxEnd;
             matchId.clear();
             reader = RedisConnection::open(settings.address, settings.connectTimeout,
                                            settings.replyTimeout + settings.inboxPoll);
@@ -786,11 +772,14 @@ void GameService::Worker::readLoop() {
             matchId = seen.matchId;
             matchAt = "0-0";
         }
-        const bool ok =
-            reader && (matchId.empty()
-                           ? readNotices(*reader, seen, inboxAt, settings.inboxPoll)
-                           : readMatch(*reader, seen, matchAt) &&
-                                 readNotices(*reader, seen, inboxAt, std::chrono::milliseconds(0)));
+        // The wait is for the match's messages, or out of a match for the session's notices;
+        // the rest (invitations) waits its turn, so that a busy match costs one read a message.
+        bool ok = reader && (matchId.empty() ? readNotices(*reader, seen, settings.inboxPoll)
+                                             : readMatch(*reader, seen, matchAt));
+        if (ok && Clock::now() >= nextInboxLook) {
+            nextInboxLook = Clock::now() + settings.inboxPoll;
+            ok = readNotices(*reader, seen, std::chrono::milliseconds(0));
+        }
         if (!ok) {
             reader.reset();
             const uint64_t lost = connected;
@@ -802,15 +791,12 @@ void GameService::Worker::readLoop() {
 bool GameService::Worker::readMatch(RedisConnection& reader, const ReaderView& seen,
                                     std::string& after) {
     const StreamRead<MatchEntry> read =
-        Matches::readEntries(reader, seen.matchId, after, settings.inboxPoll);
+        Matches::readEntries(reader, seen.matchId, seen.side, after, settings.inboxPoll);
     if (read.failed) {
         return false;
     }
     after = read.next;
     for (const MatchEntry& entry : read.items) {
-        if (entry.from != seen.opponent) {
-            continue;  // our own, or no player of this match
-        }
         if (entry.kind == MatchEntry::Kind::Out) {
             tasks.postAndWait([this, &seen] { opponentLeft(seen.generation, seen.matchId); });
             return true;
@@ -823,12 +809,11 @@ bool GameService::Worker::readMatch(RedisConnection& reader, const ReaderView& s
 }
 
 bool GameService::Worker::readNotices(RedisConnection& reader, const ReaderView& seen,
-                                      std::string& after, std::chrono::milliseconds block) {
-    const StreamRead<Notice> read = Matches::readInbox(reader, seen.player, after, block);
+                                      std::chrono::milliseconds block) {
+    const StreamRead<Notice> read = Matches::takeNotices(reader, seen.player, seen.session, block);
     if (read.failed) {
         return false;
     }
-    after = read.next;
     for (const Notice& notice : read.items) {
         tasks.postAndWait([this, &seen, &notice] { noticeArrived(seen.generation, notice); });
     }

@@ -1,9 +1,11 @@
 #include "apps/desktop/game_service/matches.h"
 
+#include <cstdio>
 #include <map>
 
 #include "apps/desktop/game_service/profile.h"
 #include "apps/desktop/game_service/service_keys.h"
+#include "gridora/util/json_text.h"
 
 namespace gridora::desktop::game_service {
 
@@ -12,19 +14,31 @@ namespace {
 using Args = RedisConnection::Args;
 using Fields = std::map<std::string, std::string, std::less<>>;
 
-// Streams keep about this many entries: far more than a match sends between two reads of a
-// reader that is not stuck, few enough to bound a match's memory.
-constexpr std::string_view kMatchStreamLength = "4096";
-constexpr std::string_view kInboxLength = "64";
+// A player's stream keeps about this many entries: far more than arrive between two reads of
+// a reader that is not stuck (one that is, is lost to the heartbeat first), few enough to
+// bound a match's memory.
+constexpr std::string_view kMatchStreamLength = "512";
+// Invitations to a player who does not read them are capped: only the last few are kept.
+constexpr int kKeptNotices = 64;
+constexpr std::string_view kNoticeCount = "16";
 constexpr std::size_t kReadCount = 64;
 constexpr int kKeptInvitations = 16;
+constexpr std::string_view kInvitePrefix = "invite ";
 
 template <class Duration>
 std::string millis(Duration duration) {
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
 }
 
-// KEYS: the match record. ARGV: the invited player, its session, the match's life in ms.
+std::string streamOf(std::string_view matchId, std::size_t side) {
+    return keys::match(matchId, side == 0 ? "to:a" : "to:b");
+}
+
+std::string profileInbox(std::string_view player) {
+    return keys::player(player, "inbox");
+}
+
+// KEYS: the invitation. ARGV: the invited player, its session, the match's life in ms.
 const RedisScript kAcceptScript(R"lua(
 if redis.call('HGET', KEYS[1], 'state') ~= 'invited' then return 0 end
 if redis.call('HGET', KEYS[1], 'b') ~= ARGV[1] then return 0 end
@@ -33,7 +47,7 @@ redis.call('PEXPIRE', KEYS[1], ARGV[3])
 return 1
 )lua");
 
-// KEYS: the match record. ARGV: the inviter. 0 when the invitation was accepted first.
+// KEYS: the invitation. ARGV: the inviter. 0 when the invitation was accepted first.
 const RedisScript kCancelScript(R"lua(
 if redis.call('HGET', KEYS[1], 'a') ~= ARGV[1] then return 1 end
 local state = redis.call('HGET', KEYS[1], 'state')
@@ -54,61 +68,25 @@ std::string_view stateName(MatchRecord::State state) {
     return "playing";
 }
 
-Fields fieldsOf(const RedisReply& pairs) {
-    Fields fields;
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        fields.emplace(pairs.element(i).text(), pairs.element(i + 1).text());
-    }
-    return fields;
-}
-
 std::string_view field(const Fields& fields, std::string_view name) {
     const auto it = fields.find(name);
     return it != fields.end() ? std::string_view(it->second) : std::string_view();
 }
 
-Args recordFields(const MatchRecord& match) {
+// A record's fields: the invitation's hash and a match notice's object use the same names.
+Fields recordFields(const MatchRecord& match) {
     const MatchPlayer& a = match.players[0];
     const MatchPlayer& b = match.players[1];
-    return {"HSET",  keys::match(match.id, "info"),
-            "rule",  std::string(ruleName(match.rule)),
-            "state", std::string(stateName(match.state)),
-            "via",   match.origin == MatchRecord::Origin::Queue ? "queue" : "invite",
-            "a",     a.id,
-            "an",    a.name,
-            "as",    a.session,
-            "b",     b.id,
-            "bn",    b.name,
-            "bs",    b.session};
-}
-
-Args noticeOf(const MatchPlayer& player, std::string_view matchId) {
-    return {"XADD",
-            keys::player(player.id, "inbox"),
-            "MAXLEN",
-            "~",
-            std::string(kInboxLength),
-            "*",
-            "kind",
-            "match",
-            "mid",
-            std::string(matchId),
-            "session",
-            player.session};
-}
-
-bool allOk(const std::vector<RedisReply>& replies) {
-    for (const RedisReply& reply : replies) {
-        if (!reply.ok()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool sendNotices(RedisConnection& redis, const MatchRecord& match) {
-    return allOk(redis.pipeline(
-        {noticeOf(match.players[0], match.id), noticeOf(match.players[1], match.id)}));
+    return {{"id", match.id},
+            {"rule", std::string(ruleName(match.rule))},
+            {"state", std::string(stateName(match.state))},
+            {"via", match.origin == MatchRecord::Origin::Queue ? "queue" : "invite"},
+            {"a", a.id},
+            {"an", a.name},
+            {"as", a.session},
+            {"b", b.id},
+            {"bn", b.name},
+            {"bs", b.session}};
 }
 
 std::optional<MatchPlayer> playerOf(const Fields& fields, std::string_view side, bool invited) {
@@ -123,38 +101,78 @@ std::optional<MatchPlayer> playerOf(const Fields& fields, std::string_view side,
     return player;
 }
 
-// The entries of the one stream an XREAD asked for, as (id, fields) pairs.
-template <class Item, class Convert>
-StreamRead<Item> entriesOf(const RedisReply& reply, std::string_view after, Convert convert) {
-    StreamRead<Item> read;
-    read.next = std::string(after);
-    if (!reply.ok()) {
-        read.failed = true;
-        return read;
+std::optional<MatchRecord> recordOf(const Fields& fields) {
+    MatchRecord match;
+    match.id = std::string(field(fields, "id"));
+    const std::string_view rule = field(fields, "rule");
+    const std::string_view state = field(fields, "state");
+    const std::string_view via = field(fields, "via");
+    if (!keys::isMatchId(match.id) || (rule != "free" && rule != "33") ||
+        (via != "queue" && via != "invite")) {
+        return std::nullopt;
     }
-    const RedisReply entries = reply.element(0).element(1);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const RedisReply entry = entries.element(i);
-        const std::string_view id = entry.element(0).text();
-        if (!keys::isEntryId(id)) {
-            continue;
-        }
-        read.next = std::string(id);
-        if (std::optional<Item> item = convert(read.next, fieldsOf(entry.element(1)))) {
-            read.items.push_back(std::move(*item));
-        }
+    match.rule = rule == "free" ? Rule::Free : Rule::DoubleThree;
+    match.origin = via == "queue" ? MatchRecord::Origin::Queue : MatchRecord::Origin::Invitation;
+    if (state == "invited") {
+        match.state = MatchRecord::State::Invited;
+    } else if (state == "cancelled") {
+        match.state = MatchRecord::State::Cancelled;
+    } else if (state != "playing") {
+        return std::nullopt;
     }
-    return read;
+    const bool invited = match.state != MatchRecord::State::Playing;
+    std::optional<MatchPlayer> a = playerOf(fields, "a", false);
+    std::optional<MatchPlayer> b = playerOf(fields, "b", invited);
+    if (!a || !b || a->id == b->id) {
+        return std::nullopt;
+    }
+    match.players = {std::move(*a), std::move(*b)};
+    return match;
 }
 
-RedisReply readStream(RedisConnection& redis, const std::string& key, std::string_view after,
-                      std::chrono::milliseconds block) {
-    Args args{"XREAD", "COUNT", std::to_string(kReadCount)};
-    if (block.count() > 0) {
-        args.insert(args.end(), {"BLOCK", millis(block)});
+Fields hashFields(const RedisReply& pairs) {
+    Fields fields;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        fields.emplace(pairs.element(i).text(), pairs.element(i + 1).text());
     }
-    args.insert(args.end(), {"STREAMS", key, std::string(after)});
-    return redis.command(args);
+    return fields;
+}
+
+std::optional<Notice> noticeOf(std::string_view text) {
+    Notice notice;
+    if (text.starts_with(kInvitePrefix)) {
+        notice.kind = Notice::Kind::Invitation;
+        notice.matchId = std::string(text.substr(kInvitePrefix.size()));
+        return keys::isMatchId(notice.matchId) ? std::optional(notice) : std::nullopt;
+    }
+    Json::Value object;
+    if (!json::parse(text, object) || !object.isObject()) {
+        return std::nullopt;  // "wake", or not a notice
+    }
+    Fields fields;
+    for (const std::string& name : object.getMemberNames()) {
+        fields.emplace(name, json::stringMember(object, name.c_str()));
+    }
+    std::optional<MatchRecord> match = recordOf(fields);
+    if (!match || match->state != MatchRecord::State::Playing) {
+        return std::nullopt;
+    }
+    notice.match = std::move(*match);
+    return notice;
+}
+
+bool allOk(const std::vector<RedisReply>& replies) {
+    for (const RedisReply& reply : replies) {
+        if (!reply.ok()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Args> tell(std::string_view session, const std::string& notice) {
+    const std::string list = keys::notices(session);
+    return {{"RPUSH", list, notice}, {"PEXPIRE", list, millis(Matches::kMatchLife)}};
 }
 
 }  // namespace
@@ -177,58 +195,52 @@ std::optional<std::string> Matches::newMatchId(RedisConnection& redis) {
     return std::to_string(*id);
 }
 
-bool Matches::start(RedisConnection& redis, const MatchRecord& match) {
-    const std::string info = keys::match(match.id, "info");
-    return allOk(redis.pipeline({recordFields(match), {"PEXPIRE", info, millis(kMatchLife)}})) &&
-           sendNotices(redis, match);
+std::string Matches::noticeText(const MatchRecord& match) {
+    Json::Value notice(Json::objectValue);
+    for (const auto& [name, value] : recordFields(match)) {
+        notice[name] = value;
+    }
+    return json::styled(notice);
 }
 
-std::optional<MatchRecord> Matches::read(RedisConnection& redis, std::string_view matchId) {
-    if (!keys::isMatchId(matchId)) {
-        return std::nullopt;
+bool Matches::announce(RedisConnection& redis, const MatchRecord& match) {
+    const std::string notice = noticeText(match);
+    std::vector<Args> commands = tell(match.players[0].session, notice);
+    for (Args& command : tell(match.players[1].session, notice)) {
+        commands.push_back(std::move(command));
     }
-    const Fields fields = fieldsOf(redis.command({"HGETALL", keys::match(matchId, "info")}));
-    MatchRecord match;
-    match.id = std::string(matchId);
-    const std::string_view rule = field(fields, "rule");
-    const std::string_view state = field(fields, "state");
-    if (rule != ruleName(Rule::Free) && rule != ruleName(Rule::DoubleThree)) {
-        return std::nullopt;
-    }
-    match.rule = rule == ruleName(Rule::Free) ? Rule::Free : Rule::DoubleThree;
-    if (state == "invited") {
-        match.state = MatchRecord::State::Invited;
-    } else if (state == "cancelled") {
-        match.state = MatchRecord::State::Cancelled;
-    } else if (state != "playing") {
-        return std::nullopt;
-    }
-    const std::string_view via = field(fields, "via");
-    if (via != "queue" && via != "invite") {
-        return std::nullopt;
-    }
-    match.origin = via == "queue" ? MatchRecord::Origin::Queue : MatchRecord::Origin::Invitation;
-    const bool invited = match.state != MatchRecord::State::Playing;
-    std::optional<MatchPlayer> a = playerOf(fields, "a", false);
-    std::optional<MatchPlayer> b = playerOf(fields, "b", invited);
-    if (!a || !b || a->id == b->id) {
-        return std::nullopt;
-    }
-    match.players = {std::move(*a), std::move(*b)};
-    return match;
+    return allOk(redis.pipeline(commands));
 }
 
 bool Matches::invite(RedisConnection& redis, const MatchRecord& match) {
     const std::string info = keys::match(match.id, "info");
     const std::string invites = keys::player(match.players[1].id, "invites");
+    const std::string inbox = profileInbox(match.players[1].id);
+    Args record{"HSET", info};
+    for (const auto& [name, value] : recordFields(match)) {
+        record.insert(record.end(), {name, value});
+    }
     return allOk(
-        redis.pipeline({recordFields(match),
+        redis.pipeline({record,
                         {"PEXPIRE", info, millis(kInvitationLife)},
                         {"ZADD", invites, match.id, match.id},
                         {"ZREMRANGEBYRANK", invites, "0", std::to_string(-kKeptInvitations - 1)},
                         {"PEXPIRE", invites, millis(kInvitationLife)},
-                        {"XADD", keys::player(match.players[1].id, "inbox"), "MAXLEN", "~",
-                         std::string(kInboxLength), "*", "kind", "invite", "mid", match.id}}));
+                        {"RPUSH", inbox, std::string(kInvitePrefix) + match.id},
+                        {"LTRIM", inbox, std::to_string(-kKeptNotices), "-1"},
+                        {"PEXPIRE", inbox, millis(kInvitationLife)}}));
+}
+
+std::optional<MatchRecord> Matches::invitation(RedisConnection& redis, std::string_view matchId) {
+    if (!keys::isMatchId(matchId)) {
+        return std::nullopt;
+    }
+    std::optional<MatchRecord> match =
+        recordOf(hashFields(redis.command({"HGETALL", keys::match(matchId, "info")})));
+    if (!match || match->id != matchId || match->origin != MatchRecord::Origin::Invitation) {
+        return std::nullopt;
+    }
+    return match;
 }
 
 bool Matches::accept(RedisConnection& redis, const MatchRecord& match, std::string_view session) {
@@ -242,7 +254,7 @@ bool Matches::accept(RedisConnection& redis, const MatchRecord& match, std::stri
     MatchRecord started = match;
     started.state = MatchRecord::State::Playing;
     started.players[1].session = std::string(session);
-    return sendNotices(redis, started);
+    return announce(redis, started);
 }
 
 bool Matches::cancel(RedisConnection& redis, std::string_view matchId, std::string_view inviter) {
@@ -257,7 +269,7 @@ std::vector<MatchRecord> Matches::invitations(RedisConnection& redis, std::strin
     std::vector<MatchRecord> open;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::string id(ids.element(i).text());
-        std::optional<MatchRecord> match = read(redis, id);
+        std::optional<MatchRecord> match = invitation(redis, id);
         if (match && match->state == MatchRecord::State::Invited &&
             match->players[1].id == player) {
             open.push_back(std::move(*match));
@@ -273,93 +285,111 @@ void Matches::forgetInvitation(RedisConnection& redis, std::string_view player,
     redis.command({"ZREM", keys::player(player, "invites"), std::string(matchId)});
 }
 
-bool Matches::send(RedisConnection& redis, std::string_view matchId, std::string_view from,
+bool Matches::send(RedisConnection& redis, std::string_view matchId, std::size_t to,
                    std::string_view body) {
     return redis
-        .command({"XADD", keys::match(matchId, "stream"), "MAXLEN", "~",
-                  std::string(kMatchStreamLength), "*", "from", std::string(from), "kind", "msg",
-                  "body", std::string(body)})
+        .command({"XADD", streamOf(matchId, to), "MAXLEN", "~", std::string(kMatchStreamLength),
+                  "*", "kind", "msg", "body", std::string(body)})
         .ok();
 }
 
-bool Matches::leave(RedisConnection& redis, std::string_view matchId, std::string_view from) {
-    return redis
-        .command({"XADD", keys::match(matchId, "stream"), "MAXLEN", "~",
-                  std::string(kMatchStreamLength), "*", "from", std::string(from), "kind", "out"})
-        .ok();
+bool Matches::leave(RedisConnection& redis, std::string_view matchId, std::size_t side) {
+    auto entry = [&](std::size_t to, const char* kind) -> Args {
+        return {"XADD",
+                streamOf(matchId, to),
+                "MAXLEN",
+                "~",
+                std::string(kMatchStreamLength),
+                "*",
+                "kind",
+                kind};
+    };
+    return allOk(redis.pipeline({entry(1 - side, "out"), entry(side, "wake")}));
 }
 
 StreamRead<MatchEntry> Matches::readEntries(RedisConnection& redis, std::string_view matchId,
-                                            std::string_view after,
+                                            std::size_t side, std::string_view after,
                                             std::chrono::milliseconds block) {
-    const RedisReply reply = readStream(redis, keys::match(matchId, "stream"), after, block);
-    return entriesOf<MatchEntry>(
-        reply, after, [](const std::string& id, const Fields& fields) -> std::optional<MatchEntry> {
-            MatchEntry entry;
-            entry.id = id;
-            entry.from = std::string(field(fields, "from"));
-            const std::string_view kind = field(fields, "kind");
-            entry.body = std::string(field(fields, "body"));
-            if (!keys::isToken(entry.from) || entry.body.size() > kMaxMessageBytes) {
-                return std::nullopt;
-            }
-            if (kind == "out") {
-                entry.kind = MatchEntry::Kind::Out;
-            } else if (kind != "msg") {
-                return std::nullopt;
-            }
-            return entry;
-        });
+    Args args{"XREAD", "COUNT", std::to_string(kReadCount)};
+    if (block.count() > 0) {
+        args.insert(args.end(), {"BLOCK", millis(block)});
+    }
+    args.insert(args.end(), {"STREAMS", streamOf(matchId, side), std::string(after)});
+    const RedisReply reply = redis.command(args);
+    StreamRead<MatchEntry> read;
+    read.next = std::string(after);
+    if (!reply.ok()) {
+        read.failed = true;
+        return read;
+    }
+    // Nil when the wait timed out, else [[stream, [[id, [field, value, ...]], ...]]].
+    const RedisReply entries = reply.element(0).element(1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const RedisReply entry = entries.element(i);
+        if (!keys::isEntryId(entry.element(0).text())) {
+            continue;
+        }
+        read.next = std::string(entry.element(0).text());
+        const Fields fields = hashFields(entry.element(1));
+        const std::string_view kind = field(fields, "kind");
+        MatchEntry item{MatchEntry::Kind::Message, std::string(field(fields, "body"))};
+        if (kind == "out") {
+            item.kind = MatchEntry::Kind::Out;
+        } else if (kind != "msg" || item.body.size() > kMaxMessageBytes) {
+            continue;
+        }
+        read.items.push_back(std::move(item));
+    }
+    return read;
 }
 
 std::optional<int64_t> Matches::beat(RedisConnection& redis, std::string_view matchId,
                                      std::string_view player, std::string_view opponent) {
-    const std::string info = keys::match(matchId, "info");
+    const std::string beats = keys::match(matchId, "beats");
     const std::vector<RedisReply> replies =
-        redis.pipeline({{"HINCRBY", info, "hb:" + std::string(player), "1"},
-                        {"HGET", info, "hb:" + std::string(opponent)},
-                        {"PEXPIRE", info, millis(kMatchLife)},
-                        {"PEXPIRE", keys::match(matchId, "stream"), millis(kMatchLife)}});
+        redis.pipeline({{"HINCRBY", beats, std::string(player), "1"},
+                        {"HGET", beats, std::string(opponent)},
+                        {"PEXPIRE", beats, millis(kMatchLife)},
+                        {"PEXPIRE", streamOf(matchId, 0), millis(kMatchLife)},
+                        {"PEXPIRE", streamOf(matchId, 1), millis(kMatchLife)}});
     if (!allOk(replies)) {
         return std::nullopt;
     }
     return replies[1].isNil() ? 0 : replies[1].integer().value_or(0);
 }
 
-std::optional<std::string> Matches::inboxEnd(RedisConnection& redis, std::string_view player) {
-    const RedisReply last =
-        redis.command({"XREVRANGE", keys::player(player, "inbox"), "+", "-", "COUNT", "1"});
-    if (!last.ok()) {
-        return std::nullopt;
+StreamRead<Notice> Matches::takeNotices(RedisConnection& redis, std::string_view player,
+                                        std::string_view session, std::chrono::milliseconds block) {
+    const std::string mine = keys::notices(session);
+    std::vector<RedisReply> replies;
+    if (block.count() > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(block.count()) / 1000);
+        // A pair of the list's name and the notice, or nil when the wait timed out.
+        replies.push_back(redis.command({"BLPOP", mine, seconds}));
+    } else {
+        replies = redis.pipeline({{"LPOP", mine, std::string(kNoticeCount)},
+                                  {"LPOP", profileInbox(player), std::string(kNoticeCount)}});
     }
-    const std::string_view id = last.element(0).element(0).text();
-    return keys::isEntryId(id) ? std::string(id) : std::string("0-0");
+    StreamRead<Notice> read;
+    for (const RedisReply& list : replies) {
+        read.failed = read.failed || !list.ok();
+        // BLPOP's pair holds the list's name first, which is no notice.
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (std::optional<Notice> notice = noticeOf(list.element(i).text())) {
+                read.items.push_back(std::move(*notice));
+            }
+        }
+    }
+    return read;
 }
 
-StreamRead<Notice> Matches::readInbox(RedisConnection& redis, std::string_view player,
-                                      std::string_view after, std::chrono::milliseconds block) {
-    const RedisReply reply = readStream(redis, keys::player(player, "inbox"), after, block);
-    return entriesOf<Notice>(reply, after,
-                             [](const std::string&, const Fields& fields) -> std::optional<Notice> {
-                                 Notice notice;
-                                 const std::string_view kind = field(fields, "kind");
-                                 notice.matchId = std::string(field(fields, "mid"));
-                                 notice.session = std::string(field(fields, "session"));
-                                 if (!keys::isMatchId(notice.matchId)) {
-                                     return std::nullopt;
-                                 }
-                                 if (kind == "invite") {
-                                     notice.kind = Notice::Kind::Invitation;
-                                 } else if (kind != "match" || !keys::isToken(notice.session)) {
-                                     return std::nullopt;
-                                 }
-                                 return notice;
-                             });
+void Matches::wake(RedisConnection& redis, std::string_view session) {
+    redis.pipeline(tell(session, "wake"));
 }
 
-void Matches::wake(RedisConnection& redis, std::string_view player) {
-    redis.command({"XADD", keys::player(player, "inbox"), "MAXLEN", "~", std::string(kInboxLength),
-                   "*", "kind", "wake"});
+void Matches::forgetSession(RedisConnection& redis, std::string_view session) {
+    redis.command({"DEL", keys::notices(session)});
 }
 
 }  // namespace gridora::desktop::game_service

@@ -1,71 +1,92 @@
 #include "apps/desktop/game_service/matchmaking.h"
 
+#include "apps/desktop/game_service/profile.h"
 #include "apps/desktop/game_service/service_keys.h"
 
 namespace gridora::desktop::game_service {
 
 namespace {
 
-// KEYS: the rule's queue, the other queue, waiting (player -> session), deadlines, the match
-// counter. ARGV: player, session, patience in ms, "1" when the player should be waiting.
-// The queues are ordered by the time a player joined; stale partners are dropped, at most 64
-// per call so that one call never holds the server for long.
+// A waiting player is a member of its rule's queue, ordered by the time it joined, and an
+// entry in the waiting hash: "RULE DEADLINE SESSION NAME". One is never without the other.
+
+// KEYS: the rule's queue, the other queue, waiting, the match counter, the asking session's
+// notices. ARGV: player, session, name, patience in ms, rule, "1" when the player should be
+// waiting already, the notices' life in ms. A pairing sends both sessions the match's notice
+// (the partner's list is the asker's with the partner's session in place of its own: the same
+// slot). Stale partners are dropped, at most 64 per call, so that one call never holds the
+// server for long.
 const RedisScript kPairScript(R"lua(
 local t = redis.call('TIME')
 local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
-local player, session, patience = ARGV[1], ARGV[2], tonumber(ARGV[3])
-if redis.call('ZSCORE', KEYS[1], player) then
-  redis.call('HSET', KEYS[3], player, session)
-  redis.call('ZADD', KEYS[4], now + patience, player)
+local player, rule = ARGV[1], ARGV[5]
+local function wait()
+  redis.call('HSET', KEYS[3], player,
+    rule .. ' ' .. (now + tonumber(ARGV[4])) .. ' ' .. ARGV[2] .. ' ' .. ARGV[3])
   return {'queued'}
 end
-if redis.call('ZREM', KEYS[2], player) == 0 and ARGV[4] == '1' then return {'gone'} end
+local mine = redis.call('HGET', KEYS[3], player)
+if mine then
+  if string.match(mine, '^(%S+) ') == rule then return wait() end
+  redis.call('ZREM', KEYS[2], player)
+  redis.call('HDEL', KEYS[3], player)
+elseif ARGV[6] == '1' then
+  return {'gone'}
+end
 for _ = 1, 64 do
-  local head = redis.call('ZRANGE', KEYS[1], 0, 0)
+  local head = redis.call('ZPOPMIN', KEYS[1])
   if #head == 0 then break end
   local partner = head[1]
-  local deadline = tonumber(redis.call('ZSCORE', KEYS[4], partner) or '0')
-  local partnerSession = redis.call('HGET', KEYS[3], partner)
-  redis.call('ZREM', KEYS[1], partner)
-  redis.call('ZREM', KEYS[4], partner)
+  local waiting = redis.call('HGET', KEYS[3], partner)
   redis.call('HDEL', KEYS[3], partner)
-  if deadline >= now and partnerSession then
-    redis.call('HDEL', KEYS[3], player)
-    redis.call('ZREM', KEYS[4], player)
-    return {'paired', partner, partnerSession, tostring(redis.call('INCR', KEYS[5]))}
+  if waiting then
+    local _, deadline, session, name = string.match(waiting, '^(%S+) (%d+) (%x+) (.*)$')
+    if deadline and tonumber(deadline) >= now then
+      local id = tostring(redis.call('INCR', KEYS[4]))
+      local notice = cjson.encode({id = id, rule = rule, state = 'playing', via = 'queue',
+        a = player, an = ARGV[3], as = ARGV[2], b = partner, bn = name, bs = session})
+      local lists = {KEYS[5], string.sub(KEYS[5], 1, #KEYS[5] - #ARGV[2]) .. session}
+      for _, list in ipairs(lists) do
+        redis.call('RPUSH', list, notice)
+        redis.call('PEXPIRE', list, ARGV[7])
+      end
+      return {'paired', partner, session, id, name}
+    end
   end
 end
 redis.call('ZADD', KEYS[1], now, player)
-redis.call('HSET', KEYS[3], player, session)
-redis.call('ZADD', KEYS[4], now + patience, player)
-return {'queued'}
+return wait()
 )lua");
 
-// KEYS: both queues, waiting, deadlines. ARGV: player, session. Another session's wait (the
-// same profile signed in again elsewhere) is left alone.
+// KEYS: the free queue, the double-three queue, waiting. ARGV: player, session. Another
+// session's wait (the same profile signed in again elsewhere) is left alone.
 const RedisScript kWithdrawScript(R"lua(
-if redis.call('HGET', KEYS[3], ARGV[1]) ~= ARGV[2] then return 0 end
-local was = redis.call('ZREM', KEYS[1], ARGV[1]) + redis.call('ZREM', KEYS[2], ARGV[1])
+local waiting = redis.call('HGET', KEYS[3], ARGV[1])
+if not waiting then return 0 end
+local rule, _, session = string.match(waiting, '^(%S+) (%d+) (%x+) ')
+if session ~= ARGV[2] then return 0 end
+redis.call('ZREM', rule == 'free' and KEYS[1] or KEYS[2], ARGV[1])
 redis.call('HDEL', KEYS[3], ARGV[1])
-redis.call('ZREM', KEYS[4], ARGV[1])
-return was
-)lua");
-
-// KEYS: waiting, deadlines. ARGV: player, session, patience in ms.
-const RedisScript kKeepWaitingScript(R"lua(
-if redis.call('HGET', KEYS[1], ARGV[1]) ~= ARGV[2] then return 0 end
-local t = redis.call('TIME')
-local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
-redis.call('ZADD', KEYS[2], now + tonumber(ARGV[3]), ARGV[1])
 return 1
 )lua");
 
+// KEYS: waiting. ARGV: player, session, patience in ms.
+const RedisScript kKeepWaitingScript(R"lua(
+local waiting = redis.call('HGET', KEYS[1], ARGV[1])
+if not waiting then return 0 end
+local rule, _, session, name = string.match(waiting, '^(%S+) (%d+) (%x+) (.*)$')
+if session ~= ARGV[2] then return 0 end
+local t = redis.call('TIME')
+local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+redis.call('HSET', KEYS[1], ARGV[1], rule .. ' ' .. (now + tonumber(ARGV[3])) .. ' ' .. session .. ' ' .. name)
+return 1
+)lua");
+
+// As long as a match's keys.
+constexpr std::chrono::milliseconds kNoticeLife = std::chrono::minutes(30);
+
 Rule otherRule(Rule rule) {
     return rule == Rule::Free ? Rule::DoubleThree : Rule::Free;
-}
-
-RedisConnection::Args bothQueues() {
-    return {keys::queue(ruleName(Rule::Free)), keys::queue(ruleName(Rule::DoubleThree))};
 }
 
 }  // namespace
@@ -79,9 +100,10 @@ Pairing Matchmaker::request(RedisConnection& redis, const MatchRequest& request,
     const RedisReply reply = redis.run(
         kPairScript,
         {keys::queue(ruleName(request.rule)), keys::queue(ruleName(otherRule(request.rule))),
-         keys::waiting(), keys::waitDeadlines(), keys::matchCounter()},
-        {request.player, request.session, std::to_string(request.patience.count()),
-         stillWaiting ? "1" : "0"});
+         keys::waiting(), keys::matchCounter(), keys::notices(request.session)},
+        {request.player, request.session, request.name, std::to_string(request.patience.count()),
+         std::string(ruleName(request.rule)), stillWaiting ? "1" : "0",
+         std::to_string(kNoticeLife.count())});
     Pairing pairing;
     const std::string_view outcome = reply.element(0).text();
     if (outcome == "queued") {
@@ -92,6 +114,7 @@ Pairing Matchmaker::request(RedisConnection& redis, const MatchRequest& request,
         pairing.partner = std::string(reply.element(1).text());
         pairing.partnerSession = std::string(reply.element(2).text());
         pairing.matchId = std::string(reply.element(3).text());
+        pairing.partnerName = cleanPlayerName(reply.element(4).text());
         const bool valid = keys::isToken(pairing.partner) &&
                            keys::isToken(pairing.partnerSession) &&
                            keys::isMatchId(pairing.matchId) && pairing.partner != request.player;
@@ -102,17 +125,18 @@ Pairing Matchmaker::request(RedisConnection& redis, const MatchRequest& request,
 
 bool Matchmaker::withdraw(RedisConnection& redis, std::string_view player,
                           std::string_view session) {
-    RedisConnection::Args queueKeys = bothQueues();
-    queueKeys.push_back(keys::waiting());
-    queueKeys.push_back(keys::waitDeadlines());
-    return redis.run(kWithdrawScript, queueKeys, {std::string(player), std::string(session)})
+    return redis
+               .run(kWithdrawScript,
+                    {keys::queue(ruleName(Rule::Free)), keys::queue(ruleName(Rule::DoubleThree)),
+                     keys::waiting()},
+                    {std::string(player), std::string(session)})
                .integer()
-               .value_or(0) > 0;
+               .value_or(0) == 1;
 }
 
 bool Matchmaker::keepWaiting(RedisConnection& redis, const MatchRequest& request) {
     return redis
-               .run(kKeepWaitingScript, {keys::waiting(), keys::waitDeadlines()},
+               .run(kKeepWaitingScript, {keys::waiting()},
                     {request.player, request.session, std::to_string(request.patience.count())})
                .integer()
                .value_or(0) == 1;

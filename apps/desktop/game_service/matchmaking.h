@@ -7,7 +7,8 @@
 #include "apps/desktop/game_service/redis_connection.h"
 
 // Automatic matchmaking: one queue per rule, paired by a Lua script so that checking the queue,
-// taking the partner out of it and drawing the match id happen as one step. Each player waits in
+// taking the partner out of it, drawing the match id and telling both sessions happen as one
+// step. Each player waits in
 // at most one queue; a player whose waiting was not renewed before its deadline is dropped
 // rather than paired.
 namespace gridora::desktop::game_service {
@@ -20,6 +21,7 @@ std::string_view ruleName(Rule rule);
 struct MatchRequest {
     std::string player;   // profile id
     std::string session;  // the asking session's token
+    std::string name;     // kept with the wait, for the match record
     Rule rule = Rule::Free;
     std::chrono::milliseconds patience{};  // how long the wait holds without being renewed
 };
@@ -32,12 +34,14 @@ struct Pairing {
     // When paired: the partner that was waiting and the new match.
     std::string partner;
     std::string partnerSession;
+    std::string partnerName;
     std::string matchId;
 };
 
 class Matchmaker {
 public:
-    // Pairs the player with the longest-waiting live player of its rule, or queues it there.
+    // Pairs the player with the longest-waiting live player of its rule (both sessions get the
+    // match's notice), or queues it there.
     // Asking again for the same rule keeps the place; asking for the other rule moves it. With
     // stillWaiting, a player found in no queue is not queued again (Gone).
     static Pairing request(RedisConnection& redis, const MatchRequest& request,

@@ -62,11 +62,7 @@ std::optional<SignInState> PlayerStore::signIn(RedisConnection& redis, std::stri
     if (!std::ranges::all_of(replies, &RedisReply::ok)) {
         return std::nullopt;
     }
-    std::optional<std::string> inboxEnd = Matches::inboxEnd(redis, player);
-    if (!inboxEnd) {
-        return std::nullopt;
-    }
-    SignInState state{std::move(*inboxEnd), std::nullopt};
+    SignInState state;
     if (const std::string_view cloud = replies[3].text(); isCloudCopy(cloud)) {
         state.cloudCopy = std::string(cloud);
     }

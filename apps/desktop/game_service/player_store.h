@@ -38,7 +38,6 @@ struct Leaderboard {
 
 // What sign-in finds.
 struct SignInState {
-    std::string inboxEnd;
     std::optional<std::string> cloudCopy;
 };
 

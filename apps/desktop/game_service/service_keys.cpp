@@ -80,12 +80,12 @@ std::string waiting() {
     return tagged("mm", "waiting");
 }
 
-std::string waitDeadlines() {
-    return tagged("mm", "deadlines");
-}
-
 std::string matchCounter() {
     return tagged("mm", "seq");
+}
+
+std::string notices(std::string_view session) {
+    return tagged("mm", "notices:" + std::string(session));
 }
 
 }  // namespace gridora::desktop::game_service::keys

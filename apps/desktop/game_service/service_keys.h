@@ -26,7 +26,8 @@ std::string leaderboard(int board);
 // together.
 std::string queue(std::string_view rule);
 std::string waiting();
-std::string waitDeadlines();
 std::string matchCounter();
+// A session's match notices; beside the queues, so that pairing and telling are one step.
+std::string notices(std::string_view session);
 
 }  // namespace gridora::desktop::game_service::keys

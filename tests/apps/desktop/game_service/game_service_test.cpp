@@ -145,32 +145,26 @@ TEST_F(GameServiceTest, AskingTwiceOrForTheOtherRuleStillPairsOnce) {
     EXPECT_EQ(redis->command({"ZCARD", keys::queue("33")}).integer(), 0);
 }
 
-// A pairing that won the race against the player's change of rule: its notice comes for the
-// rule no longer wanted, and the match is refused, so the player is never in it.
+// A pairing that won the race against the player's change of rule brings the rule no longer
+// wanted, and is refused, so the player is never in it.
 TEST_F(GameServiceTest, APairingOfTheRuleNoLongerWantedIsRefused) {
     auto ann = signedIn("ann");
-    ann->send(commandText("startmatch"));
-    ann->beat();
-    const std::unique_ptr<RedisConnection> redis = connect();
-    const std::string zed = idOf("zed");
-    const std::string zedSession = idOf("zed's session");
-    const Pairing pairing = Matchmaker::request(*redis, {zed, zedSession, Rule::Free, 60s});
-    ASSERT_EQ(pairing.outcome, Pairing::Outcome::Paired);
     ann->send(commandText("startmatch33"));
     ann->beat();
+    const std::string session = stored({"GET", keys::player(ann->id, "session")});
     MatchRecord match;
-    match.id = pairing.matchId;
-    match.players = {MatchPlayer{zed, "zed", zedSession},
-                     MatchPlayer{ann->id, "ann", pairing.partnerSession}};
-    ASSERT_TRUE(Matches::start(*redis, match));
-    const StreamRead<MatchEntry> out = Matches::readEntries(*redis, match.id, "0-0", 20s);
+    match.id = "77";
+    match.players = {MatchPlayer{idOf("zed"), "zed", idOf("zed's session")},
+                     MatchPlayer{ann->id, "ann", session}};
+    const std::unique_ptr<RedisConnection> redis = connect();
+    ASSERT_TRUE(Matches::announce(*redis, match));
+    const StreamRead<MatchEntry> out = Matches::readEntries(*redis, match.id, 0, "0-0", 20s);
     ASSERT_EQ(out.items.size(), 1u);
-    EXPECT_EQ(out.items[0].from, ann->id);
-    EXPECT_EQ(out.items[0].kind, MatchEntry::Kind::Out);
+    EXPECT_EQ(out.items[0].kind, MatchEntry::Kind::Out) << "zed hears that ann left";
     ann->beat();
     EXPECT_EQ(ann->answers.count(roomEvent("setopp")), 0u);
     EXPECT_FALSE(redis->command({"ZSCORE", keys::queue("33"), ann->id}).isNil())
-        << "asked again for the rule it wants";
+        << "still waiting for the rule it wants";
 }
 
 TEST_F(GameServiceTest, MessagesArriveInOrderAndLeavingTellsBothSides) {
@@ -401,39 +395,26 @@ TEST_F(GameServiceTest, TextsThatAreNoCommandsAreRefusedAtOnce) {
     EXPECT_TRUE(ann->answers.all().empty());
 }
 
-// What another player can put into the server is checked before it reaches the game: only the
-// opponent's well-formed messages of the match are relayed.
+// What another player can put into the server is checked before it reaches the game: only
+// well-formed messages and notices of the player's own match are taken.
+// What another player can put into the server is checked before it reaches the game: only
+// well-formed messages of the player's own match are relayed.
 TEST_F(GameServiceTest, ForgedAndMalformedEntriesAreNotRelayed) {
     auto ann = signedIn("ann");
     auto bob = signedIn("bob");
     pair(*ann, *bob);
-    const std::unique_ptr<RedisConnection> redis = connect();
-    const RedisReply ids = redis->command({"KEYS", "*{m:*}:info"});
-    ASSERT_EQ(ids.size(), 1u);
-    const std::string info(ids.element(0).text());
-    const std::string stream = info.substr(0, info.size() - 4) + "stream";
-    const std::string mid =
-        info.substr(info.find("{m:") + 3, info.find('}') - info.find("{m:") - 3);
-    const std::string session = stored({"GET", keys::player(ann->id, "session")});
+    // bob's request made match 1, so bob is its side a and ann reads side b's stream.
+    const std::string stream = keys::match("1", "to:b");
     const std::string valid = json::styled(numbered(7));
     const std::vector<std::vector<std::string>> forged = {
-        {"XADD", stream, "*", "from", idOf("mallory"), "kind", "msg", "body", valid},
-        {"XADD", stream, "*", "from", bob->id, "kind", "msg", "body", "not json"},
-        {"XADD", stream, "*", "from", bob->id, "kind", "msg", "body", "[1]"},
-        {"XADD", stream, "*", "from", bob->id, "kind", "msg", "body",
-         std::string(kMaxMessageBytes, ' ') + valid},
-        {"XADD", stream, "*", "from", bob->id, "kind", "shout", "body", valid},
-        {"XADD", stream, "*", "from", "../" + bob->id, "kind", "out"},
-        {"XADD", keys::player(ann->id, "inbox"), "*", "kind", "match", "mid", "99", "session",
-         idOf("x")},
-        {"XADD", keys::player(ann->id, "inbox"), "*", "kind", "match", "mid", "1}x", "session",
-         idOf("x")},
-        {"XADD", keys::player(ann->id, "inbox"), "*", "kind", "match", "mid", mid, "session",
-         idOf("x")},
-        {"XADD", keys::player(ann->id, "inbox"), "*", "kind", "match", "mid", mid, "session",
-         session},
-        {"XADD", keys::player(ann->id, "inbox"), "*", "kind", "invite", "mid", mid},
+        {"XADD", stream, "*", "kind", "msg", "body", "not json"},
+        {"XADD", stream, "*", "kind", "msg", "body", "[1]"},
+        {"XADD", stream, "*", "kind", "msg", "body", std::string(kMaxMessageBytes, ' ') + valid},
+        {"XADD", stream, "*", "kind", "shout", "body", valid},
+        {"XADD", stream, "*", "kind", "msg"},
+        {"XADD", stream, "*", "kind", "wake"},
     };
+    const std::unique_ptr<RedisConnection> redis = connect();
     for (const auto& entry : forged) {
         ASSERT_TRUE(redis->command(entry).ok());
     }
@@ -449,10 +430,43 @@ TEST_F(GameServiceTest, ForgedAndMalformedEntriesAreNotRelayed) {
     const std::optional<Answer> last = ann->answers.waitFor(peerMessage("msg_test"));
     ASSERT_TRUE(last);
     EXPECT_EQ(json::intMember(last->payload, "n"), 10);
-    // The notices were read before the last message: none of them changed the match.
     EXPECT_EQ(ann->answers.count(peerMessage("msg_test")), 2u);
     EXPECT_EQ(ann->answers.count(roomEvent("oppout")), 0u);
-    EXPECT_EQ(ann->answers.count(roomEvent("setopp")), 1u);
+}
+
+// Notices are taken in order; a match the player did not ask for is refused, which tells its
+// other player, and that is where the test knows the ones before it were taken.
+TEST_F(GameServiceTest, ForgedAndMalformedNoticesChangeNothing) {
+    auto ann = signedIn("ann");
+    const std::string session = stored({"GET", keys::player(ann->id, "session")});
+    MatchRecord unasked;
+    unasked.id = "5";
+    unasked.players = {MatchPlayer{idOf("zed"), "zed", idOf("zed's session")},
+                       MatchPlayer{ann->id, "ann", session}};
+    MatchRecord elsewhere = unasked;
+    elsewhere.id = "6";
+    elsewhere.players[1].session = idOf("another session");
+    const std::string notices = keys::notices(session);
+    const std::vector<std::vector<std::string>> forged = {
+        {"RPUSH", keys::player(ann->id, "inbox"), "invite 1"},
+        {"RPUSH", keys::player(ann->id, "inbox"), "invite 1}x"},
+        {"RPUSH", notices, "garbage"},
+        {"RPUSH", notices, R"({"id": "3", "rule": "free")"},
+        {"RPUSH", notices, Matches::noticeText(elsewhere)},
+        {"RPUSH", notices, "invite 2"},
+        {"RPUSH", notices, Matches::noticeText(unasked)},
+    };
+    const std::unique_ptr<RedisConnection> redis = connect();
+    for (const auto& entry : forged) {
+        ASSERT_TRUE(redis->command(entry).ok());
+    }
+    const StreamRead<MatchEntry> out = Matches::readEntries(*redis, "5", 0, "0-0", 20s);
+    ASSERT_EQ(out.items.size(), 1u);
+    EXPECT_EQ(out.items[0].kind, MatchEntry::Kind::Out);
+    EXPECT_EQ(redis->command({"XLEN", keys::match("6", "to:a")}).integer(), 0)
+        << "another session's match is none of this one's business";
+    ann->beat();
+    EXPECT_EQ(ann->answers.count(roomEvent("setopp")), 0u);
     EXPECT_EQ(ann->answers.count(command("googleinviteed")), 0u);
 }
 
@@ -471,7 +485,8 @@ TEST_F(GameServiceTest, AWaitThatLapsedIsAskedAgain) {
     auto bob = signedIn("bob");
     ann->send(commandText("startmatch"));
     ann->beat();
-    ASSERT_TRUE(connect()->command({"ZADD", keys::waitDeadlines(), "0", ann->id}).ok());
+    const std::string session = stored({"GET", keys::player(ann->id, "session")});
+    ASSERT_TRUE(Matchmaker::keepWaiting(*connect(), {ann->id, session, "ann", Rule::Free, -1s}));
     bob->send(commandText("startmatch"));
     bob->beat();
     EXPECT_EQ(bob->answers.count(roomEvent("setopp")), 0u) << "ann counted as gone";

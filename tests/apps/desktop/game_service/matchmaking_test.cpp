@@ -25,9 +25,10 @@ protected:
         ASSERT_NE(redis_, nullptr);
     }
 
-    Pairing ask(const std::string& name, Rule rule, bool stillWaiting = false) {
-        return Matchmaker::request(*redis_, {idOf(name), idOf(name + "'s session"), rule, 60s},
-                                   stillWaiting);
+    Pairing ask(const std::string& name, Rule rule, bool stillWaiting = false,
+                std::chrono::milliseconds patience = 60s) {
+        return Matchmaker::request(
+            *redis_, {idOf(name), idOf(name + "'s session"), name, rule, patience}, stillWaiting);
     }
 
     std::vector<std::string> queued(Rule rule) {
@@ -55,6 +56,7 @@ TEST_F(MatchmakerTest, PairsTheLongestWaitingPlayerOfTheSameRule) {
     ASSERT_EQ(bob.outcome, Outcome::Paired);
     EXPECT_EQ(bob.partner, idOf("ann"));
     EXPECT_EQ(bob.partnerSession, sessionOf("ann"));
+    EXPECT_EQ(bob.partnerName, "ann");
     EXPECT_EQ(bob.matchId, "2") << "one counter draws every match id";
     EXPECT_EQ(ask("eve", Rule::Free).outcome, Outcome::Queued);
     EXPECT_EQ(queued(Rule::Free), std::vector<std::string>{idOf("eve")});
@@ -83,15 +85,14 @@ TEST_F(MatchmakerTest, APlayerPairedMeanwhileIsNotQueuedAgain) {
 }
 
 TEST_F(MatchmakerTest, APartnerWhoseWaitLapsedIsDroppedNotPaired) {
-    ask("ann", Rule::Free);
-    ASSERT_TRUE(redis_->command({"ZADD", keys::waitDeadlines(), "0", idOf("ann")}).ok());
+    ask("ann", Rule::Free, false, -1s);
     EXPECT_EQ(ask("bob", Rule::Free).outcome, Outcome::Queued);
     EXPECT_EQ(queued(Rule::Free), std::vector<std::string>{idOf("bob")});
     EXPECT_TRUE(redis_->command({"HGET", keys::waiting(), idOf("ann")}).isNil());
 }
 
 TEST_F(MatchmakerTest, WithdrawingAndRenewingAnswerWhetherThePlayerStillWaits) {
-    const MatchRequest ann{idOf("ann"), sessionOf("ann"), Rule::Free, 60s};
+    const MatchRequest ann{idOf("ann"), sessionOf("ann"), "ann", Rule::Free, 60s};
     ask("ann", Rule::Free);
     EXPECT_TRUE(Matchmaker::keepWaiting(*redis_, ann));
     EXPECT_FALSE(Matchmaker::withdraw(*redis_, ann.player, sessionOf("another game")));
@@ -121,7 +122,7 @@ TEST_F(MatchmakerTest, ConcurrentRequestsPairEachPlayerAtMostOnce) {
             ASSERT_NE(redis, nullptr);
             for (int p = t; p < kPlayers; p += kThreads) {
                 const std::string name = "player" + std::to_string(p);
-                const MatchRequest first{idOf(name), sessionOf(name), Rule::Free, 60s};
+                const MatchRequest first{idOf(name), sessionOf(name), name, Rule::Free, 60s};
                 MatchRequest second = first;
                 second.rule = Rule::DoubleThree;
                 Pairing pairing = Matchmaker::request(*redis, first);

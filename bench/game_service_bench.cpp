@@ -1,0 +1,351 @@
+// The desktop game service under load, on a redis-server of its own on loopback:
+//   Pairing     1,000 players ask for a free-rules match at once over 50 connections, each
+//               pairing made as the service makes it (the Lua script, which also tells both
+//               players' sessions); pairings per second, none paired twice.
+//   Relay       200 matches between 400 whole services, moves sent at a steady total rate;
+//               the time from the sender's command to the other service's answer, p50 and p99.
+//   MatchMemory the server's memory for one match that relayed 400 peer messages.
+// After the benchmarks, redis-benchmark's figure for a one-line Lua script with 50 clients on
+// the same server, for comparison.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "apps/desktop/game_service/game_service.h"
+#include "apps/desktop/game_service/matches.h"
+#include "apps/desktop/game_service/matchmaking.h"
+#include "apps/desktop/game_service/player_store.h"
+#include "apps/desktop/game_service/profile.h"
+#include "apps/desktop/game_service/testing/redis_server.h"
+#include "engine2d/testing/TempFolder.h"
+#include "gridora/util/json_text.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace gridora::desktop::game_service;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPlayers = 1000;
+constexpr int kConnections = 50;
+constexpr int kMatches = 200;
+constexpr int kMovesPerMatch = 50;
+constexpr int kMessagesPerMatch = 400;
+
+RedisAddress g_address;
+
+std::unique_ptr<RedisConnection> connect() {
+    return RedisConnection::open(g_address, std::chrono::seconds(2), std::chrono::seconds(10));
+}
+
+void flush() {
+    connect()->command({"FLUSHALL"});
+}
+
+// One player's request as the service runs it; a pairing tells both sessions in the same step.
+bool ask(RedisConnection& redis, const MatchPlayer& player, Pairing& pairing) {
+    pairing = Matchmaker::request(redis, {player.id, player.session, player.name, Rule::Free,
+                                          std::chrono::milliseconds(60000)});
+    return pairing.outcome == Pairing::Outcome::Queued ||
+           pairing.outcome == Pairing::Outcome::Paired;
+}
+
+double serverSeconds(RedisConnection& redis) {
+    const std::string info(redis.command({"INFO", "cpu"}).text());
+    double total = 0;
+    for (const char* key : {"used_cpu_sys:", "used_cpu_user:"}) {
+        const auto at = info.find(key);
+        total += at == std::string::npos ? 0 : std::stod(info.substr(at + std::strlen(key)));
+    }
+    return total;
+}
+
+void BM_Pairing(benchmark::State& state) {
+    std::vector<std::unique_ptr<RedisConnection>> connections;
+    for (int i = 0; i < kConnections; ++i) {
+        connections.push_back(connect());
+    }
+    std::vector<MatchPlayer> players;
+    for (int i = 0; i < kPlayers; ++i) {
+        players.push_back({randomToken(), "player" + std::to_string(i), randomToken()});
+    }
+    std::size_t pairings = 0;
+    double serverCpu = 0;
+    for (auto _ : state) {
+        flush();
+        std::mutex mutex;
+        std::vector<std::string> paired;
+        std::atomic<bool> failed = false;
+        std::barrier start(kConnections + 1);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kConnections; ++t) {
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                for (int p = t; p < kPlayers; p += kConnections) {
+                    Pairing pairing;
+                    if (!ask(*connections[t], players[p], pairing)) {
+                        failed = true;
+                    }
+                    if (pairing.outcome == Pairing::Outcome::Paired) {
+                        std::lock_guard lock(mutex);
+                        paired.push_back(players[p].id);
+                        paired.push_back(pairing.partner);
+                    }
+                }
+            });
+        }
+        const double cpuBefore = serverSeconds(*connections[0]);
+        const Clock::time_point begin = Clock::now();
+        start.arrive_and_wait();
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        serverCpu += serverSeconds(*connections[0]) - cpuBefore;
+        const std::set<std::string> distinct(paired.begin(), paired.end());
+        if (failed || distinct.size() != paired.size() || paired.size() != kPlayers) {
+            state.SkipWithError("a player was paired twice, or not at all");
+            return;
+        }
+        pairings += paired.size() / 2;
+    }
+    state.counters["pairings_per_s"] =
+        benchmark::Counter(static_cast<double>(pairings), benchmark::Counter::kIsRate);
+    state.counters["server_us_per_pairing"] = serverCpu * 1e6 / static_cast<double>(pairings);
+}
+BENCHMARK(BM_Pairing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A whole service that notes its sign-in, its match and when each move reaches it.
+struct Player {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool signedIn = false;
+    int matches = 0;
+    std::vector<int64_t> latencies;  // nanoseconds
+    std::unique_ptr<GameService> service;
+
+    void take(const std::string& text) {
+        Json::Value answer;
+        Json::Value body;
+        gridora::json::parse(text, answer);
+        const std::string command = gridora::json::stringMember(answer, "command");
+        gridora::json::parse(gridora::json::stringMember(answer, "ret_msg"), body);
+        const int64_t now = Clock::now().time_since_epoch().count();
+        std::lock_guard lock(mutex);
+        if (command == "googlelogin") {
+            signedIn = gridora::json::stringMember(answer, "ret_code") == "0";
+        } else if (command == "onsetdata") {
+            matches += gridora::json::stringMember(body, "setdatacom") == "setopp" ? 1 : 0;
+        } else if (command == "onmessage" &&
+                   gridora::json::stringMember(body, "command") == "msg_main_trunend") {
+            latencies.push_back(now - std::stoll(gridora::json::stringMember(body, "sent", "0")));
+        }
+        changed.notify_all();
+    }
+
+    bool await(const std::function<bool()>& done) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), done);
+    }
+
+    void beatAndWait() {
+        std::promise<void> beaten;
+        service->beat([&beaten] { beaten.set_value(); });
+        beaten.get_future().wait();
+    }
+};
+
+std::unique_ptr<Player> newPlayer(int index) {
+    auto player = std::make_unique<Player>();
+    GameServiceSettings settings;
+    settings.address = g_address;
+    settings.playerName = "player" + std::to_string(index);
+    const std::string id = randomToken();
+    settings.profileId = [id] { return std::optional<std::string>(id); };
+    settings.beatInterval = std::chrono::milliseconds(0);
+    settings.signInAtStart = true;
+    Player* raw = player.get();
+    player->service = std::make_unique<GameService>(
+        settings, GameServiceOutlets{[raw](std::string text) { raw->take(text); }, {}});
+    return player;
+}
+
+std::string moveCommand(int x, int y) {
+    Json::Value move(Json::objectValue);
+    move["command"] = "msg_main_trunend";
+    move["x"] = x;
+    move["y"] = y;
+    move["sent"] = std::to_string(Clock::now().time_since_epoch().count());
+    Json::Value command(Json::objectValue);
+    command["command"] = "sendmessage";
+    command["ret_msg"] = gridora::json::styled(move);
+    return gridora::json::styled(command);
+}
+
+// 400 services in 200 matches, the two players of a match next to each other.
+bool startMatches(std::vector<std::unique_ptr<Player>>& players) {
+    for (int i = 0; i < 2 * kMatches; ++i) {
+        players.push_back(newPlayer(i));
+    }
+    for (int m = 0; m < kMatches; ++m) {
+        Player& first = *players[2 * m];
+        Player& second = *players[2 * m + 1];
+        if (!first.await([&] { return first.signedIn; }) ||
+            !second.await([&] { return second.signedIn; })) {
+            return false;
+        }
+        first.service->command(R"({"command": "startmatch"})");
+        first.beatAndWait();
+        second.service->command(R"({"command": "startmatch"})");
+        if (!first.await([&] { return first.matches == 1; }) ||
+            !second.await([&] { return second.matches == 1; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double micros(const std::vector<int64_t>& sorted, double fraction) {
+    const auto at = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
+    return static_cast<double>(sorted[at]) / 1000.0;
+}
+
+// Arg: the moves per second of all matches together, spread evenly; the players of a match
+// take turns.
+void BM_Relay(benchmark::State& state) {
+    flush();
+    std::vector<std::unique_ptr<Player>> players;
+    if (!startMatches(players)) {
+        state.SkipWithError("the matches did not start");
+        return;
+    }
+    const auto gap = std::chrono::nanoseconds(1'000'000'000 / state.range(0));
+    std::vector<int64_t> latencies;
+    for (auto _ : state) {
+        const Clock::time_point begin = Clock::now();
+        for (int move = 0; move < kMovesPerMatch; ++move) {
+            for (int m = 0; m < kMatches; ++m) {
+                std::this_thread::sleep_until(begin + gap * (move * kMatches + m));
+                players[2 * m + move % 2]->service->command(moveCommand(move % 15, m % 15));
+            }
+        }
+        for (auto& player : players) {
+            Player& p = *player;
+            if (!p.await([&] { return p.latencies.size() >= kMovesPerMatch / 2; })) {
+                state.SkipWithError("a move was lost");
+                return;
+            }
+            std::lock_guard lock(p.mutex);
+            latencies.insert(latencies.end(), p.latencies.begin(), p.latencies.end());
+            p.latencies.clear();
+        }
+    }
+    std::ranges::sort(latencies);
+    state.counters["moves"] = static_cast<double>(latencies.size());
+    state.counters["p50_us"] = micros(latencies, 0.50);
+    state.counters["p99_us"] = micros(latencies, 0.99);
+    state.counters["max_us"] = micros(latencies, 1.0);
+}
+BENCHMARK(BM_Relay)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int64_t usedMemory(RedisConnection& redis) {
+    const std::string info(redis.command({"INFO", "memory"}).text());
+    const auto at = info.find("used_memory:");
+    return at == std::string::npos ? 0 : std::stoll(info.substr(at + 12));
+}
+
+void BM_MatchMemory(benchmark::State& state) {
+    const std::unique_ptr<RedisConnection> redis = connect();
+    const std::string message = [] {
+        Json::Value move(Json::objectValue);
+        move["command"] = "msg_main_trunend";
+        move["x"] = 7;
+        move["y"] = 3;
+        return gridora::json::styled(move);
+    }();
+    double perMatch = 0;
+    double keysPerMatch = 0;
+    for (auto _ : state) {
+        flush();
+        const int64_t before = usedMemory(*redis);
+        std::vector<MatchRecord> matches(kMatches);
+        for (int m = 0; m < kMatches; ++m) {
+            MatchRecord& match = matches[m];
+            match.id = std::to_string(m + 1);
+            match.players = {MatchPlayer{randomToken(), "player", randomToken()},
+                             MatchPlayer{randomToken(), "player", randomToken()}};
+            for (int n = 0; n < kMessagesPerMatch; ++n) {
+                Matches::send(*redis, match.id, n % 2, message);
+            }
+            Matches::beat(*redis, match.id, match.players[0].id, match.players[1].id);
+            Matches::beat(*redis, match.id, match.players[1].id, match.players[0].id);
+        }
+        // The players' inboxes hold the notices; they belong to the players, not the match.
+        perMatch = static_cast<double>(usedMemory(*redis) - before) / kMatches;
+        int64_t keys = 0;
+        for (const char* part : {"beats", "to:a", "to:b"}) {
+            keys += redis
+                        ->command({"MEMORY", "USAGE", "gridora:{m:1}:" + std::string(part),
+                                   "SAMPLES", "0"})
+                        .integer()
+                        .value_or(0);
+        }
+        keysPerMatch = static_cast<double>(keys);
+    }
+    state.counters["bytes_per_match"] = perMatch;
+    state.counters["match_keys_bytes"] = keysPerMatch;
+}
+BENCHMARK(BM_MatchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// redis-benchmark's own figure on this server: a one-line Lua script, 50 clients.
+void runRedisBenchmark() {
+    const std::string port = std::to_string(g_address.port);
+    std::vector<const char*> argv = {
+        "redis-benchmark", "-h", "127.0.0.1", "-p",       port.c_str(), "-c",   "50", "-n",
+        "200000",          "-q", "EVAL",      "return 1", "0",          nullptr};
+    std::printf("\nredis-benchmark -c 50 -n 200000 -q EVAL \"return 1\" 0\n");
+    std::fflush(stdout);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()),
+                     environ) == 0) {
+        waitpid(pid, nullptr, 0);
+    } else {
+        std::printf("(redis-benchmark is not installed)\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine2d::testing::TempFolder folder;
+    const std::unique_ptr<testing::RedisServer> server = testing::RedisServer::start(folder.path());
+    if (!server) {
+        std::fputs("game_service_bench: no redis-server could be started\n", stderr);
+        return 1;
+    }
+    g_address = server->address();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    runRedisBenchmark();
+    return 0;
+}
