@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -76,10 +77,12 @@ double serverSeconds(RedisConnection& redis) {
 
 void BM_Pairing(benchmark::State& state) {
     std::vector<std::unique_ptr<RedisConnection>> connections;
+    connections.reserve(kConnections);
     for (int i = 0; i < kConnections; ++i) {
         connections.push_back(connect());
     }
     std::vector<MatchPlayer> players;
+    players.reserve(kPlayers);
     for (int i = 0; i < kPlayers; ++i) {
         players.push_back({randomToken(), "player" + std::to_string(i), randomToken()});
     }
@@ -92,6 +95,7 @@ void BM_Pairing(benchmark::State& state) {
         std::atomic<bool> failed = false;
         std::barrier start(kConnections + 1);
         std::vector<std::thread> threads;
+        threads.reserve(kConnections);
         for (int t = 0; t < kConnections; ++t) {
             threads.emplace_back([&, t] {
                 start.arrive_and_wait();
@@ -180,7 +184,7 @@ std::unique_ptr<Player> newPlayer(int index) {
     settings.signInAtStart = true;
     Player* raw = player.get();
     player->service = std::make_unique<GameService>(
-        settings, GameServiceOutlets{[raw](std::string text) { raw->take(text); }, {}});
+        settings, GameServiceOutlets{[raw](const std::string& text) { raw->take(text); }, {}});
     return player;
 }
 
@@ -316,26 +320,43 @@ void BM_MatchMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// redis-benchmark's own figure on this server: a one-line Lua script, 50 clients.
+// redis-benchmark's own figure on this server: a one-line Lua script, 50 clients. Its progress
+// lines end in carriage returns; only the result is printed.
 void runRedisBenchmark() {
     const std::string port = std::to_string(g_address.port);
     std::vector<const char*> argv = {
         "redis-benchmark", "-h", "127.0.0.1", "-p",       port.c_str(), "-c",   "50", "-n",
         "200000",          "-q", "EVAL",      "return 1", "0",          nullptr};
-    std::printf("\nredis-benchmark -c 50 -n 200000 -q EVAL \"return 1\" 0\n");
-    std::fflush(stdout);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()),
-                     environ) == 0) {
-        waitpid(pid, nullptr, 0);
-    } else {
-        std::printf("(redis-benchmark is not installed)\n");
+    int output[2];
+    if (pipe(output) != 0) {
+        return;
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    pid_t pid = -1;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr,
+                                      const_cast<char* const*>(argv.data()), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(output[0]);
+    if (!started) {
+        std::printf("redis-benchmark is not installed\n");
+        return;
+    }
+    waitpid(pid, nullptr, 0);
+    const auto last = text.find_last_of('\r');
+    std::printf("redis-benchmark -c 50 -n 200000 -q EVAL \"return 1\" 0 on the same server:\n%s",
+                text.substr(last == std::string::npos ? 0 : last + 1).c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     engine2d::testing::TempFolder folder;
     const std::unique_ptr<testing::RedisServer> server = testing::RedisServer::start(folder.path());
     if (!server) {
@@ -348,4 +369,15 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     runRedisBenchmark();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& problem) {
+        std::fprintf(stderr, "game_service_bench: %s\n", problem.what());
+        return 1;
+    }
 }

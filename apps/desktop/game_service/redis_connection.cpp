@@ -218,7 +218,7 @@ RedisReply RedisConnection::run(const RedisScript& script, const Args& keys, con
         }
     }
     // A new server, or one whose scripts were flushed: load it (again).
-    const RedisReply loaded = command({"SCRIPT", "LOAD", script.source()});
+    RedisReply loaded = command({"SCRIPT", "LOAD", script.source()});
     if (!loaded.ok()) {
         return loaded;
     }

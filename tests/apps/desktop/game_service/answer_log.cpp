@@ -44,7 +44,7 @@ void AnswerLog::add(std::string_view text) {
 }
 
 std::function<void(std::string)> AnswerLog::outlet() {
-    return [this](std::string text) { add(text); };
+    return [this](const std::string& text) { add(text); };
 }
 
 std::optional<Answer> AnswerLog::waitFor(const AnswerTest& test, std::chrono::seconds patience) {

@@ -29,7 +29,7 @@ Json::Value commandOf(const std::string& name) {
 class DesktopChannelTest : public RedisTest {
 protected:
     // The desktop host with the game service of options, then the manager.
-    AppManager& start(DesktopOptions options) {
+    AppManager& start(const DesktopOptions& options) {
         DesktopServices services;
         services.toast = [](const std::string&, ToastLength) {};
         services.gameService = makeGameServiceChannel(

@@ -116,6 +116,7 @@ TEST_F(MatchmakerTest, ConcurrentRequestsPairEachPlayerAtMostOnce) {
     std::map<std::string, int> pairings;
     std::set<std::string> matchIds;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             const std::unique_ptr<RedisConnection> redis = connect();

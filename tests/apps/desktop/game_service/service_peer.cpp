@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     settings.beatInterval = std::chrono::milliseconds(0);
     settings.lostAfterBeats = std::stoi(argv[4]);
     GameServiceOutlets outlets;
-    outlets.answer = [](std::string text) { writeLine("answer " + oneLine(text)); };
+    outlets.answer = [](const std::string& text) { writeLine("answer " + oneLine(text)); };
     auto service = std::make_unique<GameService>(settings, outlets);
 
     std::string line;
