@@ -76,12 +76,13 @@ public:
         return true;
     }
 
-    // Returns once the task ran, or at once when it never will.
+    // Returns once the task ran, or when it never will: the task holds the only promise, so
+    // dropping it unblocks the wait.
     void postAndWait(Task task) {
         auto done = std::make_shared<std::promise<void>>();
         std::future<void> finished = done->get_future();
         if (post(
-                [task = std::move(task), done] {
+                [task = std::move(task), done = std::move(done)] {
                     task();
                     done->set_value();
                 },
