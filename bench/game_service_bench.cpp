@@ -57,12 +57,45 @@ void flush() {
     connect()->command({"FLUSHALL"});
 }
 
-// One player's request as the service runs it; a pairing tells both sessions in the same step.
-bool ask(RedisConnection& redis, const MatchPlayer& player, Pairing& pairing) {
-    pairing = Matchmaker::request(redis, {player.id, player.session, player.name, Rule::Free,
-                                          std::chrono::milliseconds(60000)});
-    return pairing.outcome == Pairing::Outcome::Queued ||
-           pairing.outcome == Pairing::Outcome::Paired;
+MatchRequest requestOf(const MatchPlayer& player) {
+    return {player.id, player.session, player.name, Rule::Free, std::chrono::milliseconds(60000)};
+}
+
+// The requests of players[first], players[first + step], ... over one connection, depth of them
+// in flight at a time: one by one as the service sends them, or pipelined as a front end for
+// many players would. A pairing tells both sessions in the same script call.
+bool askAll(RedisConnection& redis, const std::vector<MatchPlayer>& players, std::size_t first,
+            std::size_t step, std::size_t depth, std::vector<std::string>& paired) {
+    std::vector<std::size_t> batch;
+    bool ok = true;
+    auto flushBatch = [&] {
+        std::vector<MatchRequest> requests;
+        for (const std::size_t p : batch) {
+            requests.push_back(requestOf(players[p]));
+        }
+        const std::vector<Pairing> pairings =
+            depth == 1 ? std::vector<Pairing>{Matchmaker::request(redis, requests.front())}
+                       : Matchmaker::requestAll(redis, requests);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            ok = ok && (pairings[i].outcome == Pairing::Outcome::Queued ||
+                        pairings[i].outcome == Pairing::Outcome::Paired);
+            if (pairings[i].outcome == Pairing::Outcome::Paired) {
+                paired.push_back(players[batch[i]].id);
+                paired.push_back(pairings[i].partner);
+            }
+        }
+        batch.clear();
+    };
+    for (std::size_t p = first; p < players.size(); p += step) {
+        batch.push_back(p);
+        if (batch.size() == depth) {
+            flushBatch();
+        }
+    }
+    if (!batch.empty()) {
+        flushBatch();
+    }
+    return ok;
 }
 
 double serverSeconds(RedisConnection& redis) {
@@ -96,20 +129,16 @@ void BM_Pairing(benchmark::State& state) {
         std::barrier start(kConnections + 1);
         std::vector<std::thread> threads;
         threads.reserve(kConnections);
+        const auto depth = static_cast<std::size_t>(state.range(0));
         for (int t = 0; t < kConnections; ++t) {
             threads.emplace_back([&, t] {
+                std::vector<std::string> mine;
                 start.arrive_and_wait();
-                for (int p = t; p < kPlayers; p += kConnections) {
-                    Pairing pairing;
-                    if (!ask(*connections[t], players[p], pairing)) {
-                        failed = true;
-                    }
-                    if (pairing.outcome == Pairing::Outcome::Paired) {
-                        std::lock_guard lock(mutex);
-                        paired.push_back(players[p].id);
-                        paired.push_back(pairing.partner);
-                    }
+                if (!askAll(*connections[t], players, t, kConnections, depth, mine)) {
+                    failed = true;
                 }
+                std::lock_guard lock(mutex);
+                paired.insert(paired.end(), mine.begin(), mine.end());
             });
         }
         const double cpuBefore = serverSeconds(*connections[0]);
@@ -131,7 +160,14 @@ void BM_Pairing(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(pairings), benchmark::Counter::kIsRate);
     state.counters["server_us_per_pairing"] = serverCpu * 1e6 / static_cast<double>(pairings);
 }
-BENCHMARK(BM_Pairing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// Arg: the requests in flight per connection: 1 as each service sends them, 20 so that all
+// 1,000 players ask at the same moment.
+BENCHMARK(BM_Pairing)
+    ->Arg(1)
+    ->Arg(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // A whole service that notes its sign-in, its match and when each move reaches it.
 struct Player {
@@ -320,13 +356,26 @@ void BM_MatchMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// redis-benchmark's own figure on this server: a one-line Lua script, 50 clients. Its progress
-// lines end in carriage returns; only the result is printed.
-void runRedisBenchmark() {
+// redis-benchmark's own figure on this server: a one-line Lua script, 50 clients, pipeline
+// depth 1 and 20. Its progress lines end in carriage returns; only the result is printed.
+void runRedisBenchmark(const char* depth) {
     const std::string port = std::to_string(g_address.port);
-    std::vector<const char*> argv = {
-        "redis-benchmark", "-h", "127.0.0.1", "-p",       port.c_str(), "-c",   "50", "-n",
-        "200000",          "-q", "EVAL",      "return 1", "0",          nullptr};
+    std::vector<const char*> argv = {"redis-benchmark",
+                                     "-h",
+                                     "127.0.0.1",
+                                     "-p",
+                                     port.c_str(),
+                                     "-c",
+                                     "50",
+                                     "-P",
+                                     depth,
+                                     "-n",
+                                     "200000",
+                                     "-q",
+                                     "EVAL",
+                                     "return 1",
+                                     "0",
+                                     nullptr};
     int output[2];
     if (pipe(output) != 0) {
         return;
@@ -352,7 +401,7 @@ void runRedisBenchmark() {
     }
     waitpid(pid, nullptr, 0);
     const auto last = text.find_last_of('\r');
-    std::printf("redis-benchmark -c 50 -n 200000 -q EVAL \"return 1\" 0 on the same server:\n%s",
+    std::printf("redis-benchmark -c 50 -P %s -q EVAL \"return 1\" 0 on the same server: %s", depth,
                 text.substr(last == std::string::npos ? 0 : last + 1).c_str());
 }
 
@@ -367,7 +416,9 @@ int run(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    runRedisBenchmark();
+    std::printf("\n");
+    runRedisBenchmark("1");
+    runRedisBenchmark("20");
     return 0;
 }
 

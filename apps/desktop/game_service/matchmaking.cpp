@@ -95,15 +95,15 @@ std::string_view ruleName(Rule rule) {
     return rule == Rule::Free ? "free" : "33";
 }
 
-Pairing Matchmaker::request(RedisConnection& redis, const MatchRequest& request,
-                            bool stillWaiting) {
-    const RedisReply reply = redis.run(
-        kPairScript,
-        {keys::queue(ruleName(request.rule)), keys::queue(ruleName(otherRule(request.rule))),
-         keys::waiting(), keys::matchCounter(), keys::notices(request.session)},
-        {request.player, request.session, request.name, std::to_string(request.patience.count()),
-         std::string(ruleName(request.rule)), stillWaiting ? "1" : "0",
-         std::to_string(kNoticeLife.count())});
+RedisConnection::ScriptCall Matchmaker::callOf(const MatchRequest& request, bool stillWaiting) {
+    return {{keys::queue(ruleName(request.rule)), keys::queue(ruleName(otherRule(request.rule))),
+             keys::waiting(), keys::matchCounter(), keys::notices(request.session)},
+            {request.player, request.session, request.name,
+             std::to_string(request.patience.count()), std::string(ruleName(request.rule)),
+             stillWaiting ? "1" : "0", std::to_string(kNoticeLife.count())}};
+}
+
+Pairing Matchmaker::pairingOf(const RedisReply& reply, const MatchRequest& request) {
     Pairing pairing;
     const std::string_view outcome = reply.element(0).text();
     if (outcome == "queued") {
@@ -121,6 +121,28 @@ Pairing Matchmaker::request(RedisConnection& redis, const MatchRequest& request,
         pairing.outcome = valid ? Pairing::Outcome::Paired : Pairing::Outcome::Failed;
     }
     return pairing;
+}
+
+Pairing Matchmaker::request(RedisConnection& redis, const MatchRequest& request,
+                            bool stillWaiting) {
+    const RedisConnection::ScriptCall call = callOf(request, stillWaiting);
+    return pairingOf(redis.run(kPairScript, call.keys, call.args), request);
+}
+
+std::vector<Pairing> Matchmaker::requestAll(RedisConnection& redis,
+                                            const std::vector<MatchRequest>& requests) {
+    std::vector<RedisConnection::ScriptCall> calls;
+    calls.reserve(requests.size());
+    for (const MatchRequest& request : requests) {
+        calls.push_back(callOf(request, false));
+    }
+    const std::vector<RedisReply> replies = redis.runAll(kPairScript, calls);
+    std::vector<Pairing> pairings;
+    pairings.reserve(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        pairings.push_back(pairingOf(replies[i], requests[i]));
+    }
+    return pairings;
 }
 
 bool Matchmaker::withdraw(RedisConnection& redis, std::string_view player,

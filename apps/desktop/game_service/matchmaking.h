@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "apps/desktop/game_service/redis_connection.h"
 
@@ -46,11 +47,19 @@ public:
     // stillWaiting, a player found in no queue is not queued again (Gone).
     static Pairing request(RedisConnection& redis, const MatchRequest& request,
                            bool stillWaiting = false);
+    // Fresh requests of many players in one round trip, as a front end that speaks for many
+    // players sends them; each is paired as if it came alone, in order.
+    static std::vector<Pairing> requestAll(RedisConnection& redis,
+                                           const std::vector<MatchRequest>& requests);
     // Takes the session's player out of the queues. True when it was still waiting: false means
     // it was paired meanwhile (or dropped), so a match notice may be on its way.
     static bool withdraw(RedisConnection& redis, std::string_view player, std::string_view session);
     // Renews the wait's deadline; false when the session no longer waits.
     static bool keepWaiting(RedisConnection& redis, const MatchRequest& request);
+
+private:
+    static RedisConnection::ScriptCall callOf(const MatchRequest& request, bool stillWaiting);
+    static Pairing pairingOf(const RedisReply& reply, const MatchRequest& request);
 };
 
 }  // namespace gridora::desktop::game_service

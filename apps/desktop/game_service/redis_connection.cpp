@@ -204,27 +204,50 @@ std::vector<RedisReply> RedisConnection::pipeline(const std::vector<Args>& comma
 }
 
 RedisReply RedisConnection::run(const RedisScript& script, const Args& keys, const Args& args) {
-    auto callWith = [&](const std::string& digest) {
-        Args call{"EVALSHA", digest, std::to_string(keys.size())};
-        call.insert(call.end(), keys.begin(), keys.end());
-        call.insert(call.end(), args.begin(), args.end());
-        return command(call);
+    return runAll(script, {ScriptCall{keys, args}}).front();
+}
+
+std::vector<RedisReply> RedisConnection::runAll(const RedisScript& script,
+                                                const std::vector<ScriptCall>& calls) {
+    auto callsWith = [&](const std::string& digest, const std::vector<std::size_t>& which) {
+        std::vector<Args> commands;
+        commands.reserve(which.size());
+        for (const std::size_t i : which) {
+            Args call{"EVALSHA", digest, std::to_string(calls[i].keys.size())};
+            call.insert(call.end(), calls[i].keys.begin(), calls[i].keys.end());
+            call.insert(call.end(), calls[i].args.begin(), calls[i].args.end());
+            commands.push_back(std::move(call));
+        }
+        return pipeline(commands);
     };
-    std::string digest = script.digest();
-    if (!digest.empty()) {
-        RedisReply reply = callWith(digest);
-        if (!reply.isError() || !reply.text().starts_with("NOSCRIPT")) {
-            return reply;
+    std::vector<std::size_t> missing(calls.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        missing[i] = i;
+    }
+    std::vector<RedisReply> replies(calls.size());
+    if (const std::string digest = script.digest(); !digest.empty()) {
+        replies = callsWith(digest, missing);
+        std::erase_if(missing, [&](std::size_t i) {
+            return !replies[i].isError() || !replies[i].text().starts_with("NOSCRIPT");
+        });
+        if (missing.empty()) {
+            return replies;
         }
     }
-    // A new server, or one whose scripts were flushed: load it (again).
-    RedisReply loaded = command({"SCRIPT", "LOAD", script.source()});
+    // A new server, or one whose scripts were flushed: load it (again) and run what it refused.
+    const RedisReply loaded = command({"SCRIPT", "LOAD", script.source()});
     if (!loaded.ok()) {
-        return loaded;
+        for (const std::size_t i : missing) {
+            replies[i] = loaded;
+        }
+        return replies;
     }
-    digest = std::string(loaded.text());
-    script.setDigest(digest);
-    return callWith(digest);
+    script.setDigest(std::string(loaded.text()));
+    std::vector<RedisReply> again = callsWith(std::string(loaded.text()), missing);
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+        replies[missing[k]] = std::move(again[k]);
+    }
+    return replies;
 }
 
 }  // namespace gridora::desktop::game_service

@@ -87,6 +87,12 @@ public:
     std::vector<RedisReply> pipeline(const std::vector<Args>& commands);
     // keys and args after the script's digest; loads the script when the server lacks it.
     RedisReply run(const RedisScript& script, const Args& keys, const Args& args);
+    struct ScriptCall {
+        Args keys;
+        Args args;
+    };
+    // Several runs of a script in one round trip, their replies in order.
+    std::vector<RedisReply> runAll(const RedisScript& script, const std::vector<ScriptCall>& calls);
 
     bool broken() const;
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/desktop/game_service/matches.h"
 #include "apps/desktop/game_service/service_keys.h"
 #include "tests/apps/desktop/game_service/redis_fixture.h"
 
@@ -58,6 +59,16 @@ TEST_F(MatchmakerTest, PairsTheLongestWaitingPlayerOfTheSameRule) {
     EXPECT_EQ(bob.partnerSession, sessionOf("ann"));
     EXPECT_EQ(bob.partnerName, "ann");
     EXPECT_EQ(bob.matchId, "2") << "one counter draws every match id";
+    for (const char* name : {"ann", "bob"}) {
+        const StreamRead<Notice> notices =
+            Matches::takeNotices(*redis_, idOf(name), sessionOf(name), 0s);
+        ASSERT_EQ(notices.items.size(), 1u) << name << " was told in the same step";
+        const MatchRecord& match = notices.items[0].match;
+        EXPECT_EQ(match.id, "2");
+        EXPECT_EQ(match.players[0].id, idOf("bob")) << "the asker is side a";
+        EXPECT_EQ(match.players[1].session, sessionOf("ann"));
+        EXPECT_EQ(match.players[1].name, "ann");
+    }
     EXPECT_EQ(ask("eve", Rule::Free).outcome, Outcome::Queued);
     EXPECT_EQ(queued(Rule::Free), std::vector<std::string>{idOf("eve")});
     EXPECT_TRUE(queued(Rule::DoubleThree).empty());
@@ -105,6 +116,26 @@ TEST_F(MatchmakerTest, WithdrawingAndRenewingAnswerWhetherThePlayerStillWaits) {
     ask("bob", Rule::Free);
     EXPECT_FALSE(Matchmaker::keepWaiting(*redis_, ann)) << "paired, no longer waiting";
     EXPECT_FALSE(Matchmaker::withdraw(*redis_, ann.player, ann.session));
+}
+
+// A front end's batch is paired as if each request came alone, also on a server that has
+// forgotten the script since.
+TEST_F(MatchmakerTest, RequestsSentTogetherArePairedInOrder) {
+    ASSERT_TRUE(redis_->command({"SCRIPT", "FLUSH"}).ok());
+    std::vector<MatchRequest> requests;
+    for (const char* name : {"ann", "bob", "cid", "dan", "eve"}) {
+        requests.push_back({idOf(name), sessionOf(name), name, Rule::Free, 60s});
+    }
+    const std::vector<Pairing> pairings = Matchmaker::requestAll(*redis_, requests);
+    ASSERT_EQ(pairings.size(), 5u);
+    const std::vector<Outcome> outcomes = {Outcome::Queued, Outcome::Paired, Outcome::Queued,
+                                           Outcome::Paired, Outcome::Queued};
+    for (std::size_t i = 0; i < pairings.size(); ++i) {
+        EXPECT_EQ(pairings[i].outcome, outcomes[i]) << i;
+    }
+    EXPECT_EQ(pairings[1].partner, idOf("ann"));
+    EXPECT_EQ(pairings[3].partner, idOf("cid"));
+    EXPECT_EQ(queued(Rule::Free), std::vector<std::string>{idOf("eve")});
 }
 
 // Players ask for one rule, then the other, then the first again, as fast as eight connections
