@@ -29,7 +29,7 @@ using Task = std::function<void()>;
 // rather than kept.
 constexpr std::size_t kMaxWaitingCommands = 10000;
 // Heartbeats without a place in the queue and without a match before the wish is asked again
-// (the pairing's notice was lost, or the wait lapsed while the game was suspended).
+// (the wait lapsed while the game was suspended, or a pairing's notice expired unread).
 constexpr int kIdleBeatsBeforeAskingAgain = 2;
 constexpr std::chrono::milliseconds kMinimumLife{5000};
 constexpr std::chrono::milliseconds kLifeWithoutTimer{60000};

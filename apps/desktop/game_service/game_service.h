@@ -14,8 +14,9 @@
 // outlet from its own threads, as the phone's shell hands them to NativeZtPlayGameMessageEnd.
 //
 // Two threads per service: one runs the commands and the heartbeat on its own connection, the
-// other reads the player's inbox and the match's stream, so that a blocking read never holds up
-// a command. A lost server ends the sign-in with an error answer; the game goes on offline.
+// other reads the session's notices and its stream of the match, so that a blocking read never
+// holds up a command. A lost server ends the sign-in with an error answer; the game goes on
+// offline.
 namespace gridora::desktop::game_service {
 
 struct GameServiceSettings {
@@ -33,7 +34,8 @@ struct GameServiceSettings {
     int lostAfterBeats = 5;
     std::chrono::milliseconds connectTimeout{1000};
     std::chrono::milliseconds replyTimeout{2000};
-    // How long a read waits for the match's messages before it looks at the inbox.
+    // How long a read waits for the match's messages (or out of a match, for the session's
+    // notices) before it looks at the others: the invitations, and a match's notices.
     std::chrono::milliseconds inboxPoll{100};
 
     // How long a session, or a wait in a queue, holds without a heartbeat.
