@@ -136,6 +136,9 @@ void DesktopHost::registerMessages() {
 void DesktopHost::registerGameService() {
     add(m::kZtPlayGameMessage, [this](std::span<const HostArg> args) -> HostResult {
         const std::string& command = textArg(args, 0);
+        if (services_.gameService) {
+            return services_.gameService(command);
+        }
         if (isSignIn(command)) {
             services_.toast(std::string(kNoSignInToast), ToastLength::Short);
         }

@@ -9,8 +9,9 @@
 // The desktop's side of the host contract: every method the library may look up, registered in
 // a method table. What a desktop has no equivalent for does the nearest honest thing:
 // advertisements and analytics do nothing, store pages of a game say in a toast that they open on
-// the phone, the maker's pages open in the browser, and the game-service entry answers as a host
-// without a game service.
+// the phone, the maker's pages open in the browser, and the game-service entry goes to the
+// desktop's game service when there is one, and otherwise answers as a host without a game
+// service.
 namespace gridora::desktop {
 
 enum class ToastLength { Short, Long };
@@ -26,6 +27,8 @@ struct DesktopServices {
     // The maker's page in the store and its video channel.
     std::string storePage;
     std::string videoPage;
+    // The game-service entry; none answers as a phone without a game service.
+    std::function<std::string(const std::string& command)> gameService;
 };
 
 // What "goshare" puts on the clipboard, and the toast that tells the player so.

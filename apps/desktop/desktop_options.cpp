@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "apps/desktop/game_service/redis_connection.h"
 #include "apps/desktop/web_opener.h"
 
 namespace gridora::desktop {
@@ -31,7 +32,11 @@ const char* const kUsage =
     "  --seconds N          how long the screenshot run lasts (default 3)\n"
     "  --at T[,T...]        when to take the screenshots (default: every second)\n"
     "  --ready-fd FD        write a line to FD once the first frame is on screen\n"
-    "  --frames-fd FD       write a byte to FD for every frame put on screen\n";
+    "  --frames-fd FD       write a byte to FD for every frame put on screen\n"
+    "  --redis HOST:PORT    play online through the game service on this Redis server\n"
+    "                       (default: none, the game has no game service)\n"
+    "  --player NAME        the game-service profile's name (default: the system user)\n"
+    "  --invite NAME        whom \"invite friends\" invites (default: the last opponent)\n";
 
 namespace {
 
@@ -135,6 +140,13 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         return parseFd(value, options.framesFd);
     } else if (flag == "--renderer") {
         return parseRenderer(value, options.renderer);
+    } else if (flag == "--redis") {
+        options.redisAddress = value;
+        return game_service::RedisAddress::parse(value).has_value();
+    } else if (flag == "--player") {
+        options.playerName = value;
+    } else if (flag == "--invite") {
+        options.inviteName = value;
     } else {
         return false;
     }
@@ -145,7 +157,8 @@ bool takesValue(std::string_view flag) {
     constexpr std::string_view kFlags[] = {
         "--language",   "--country",    "--assets", "--writable", "--social-page", "--store-page",
         "--video-page", "--screenshot", "--tap",    "--back",     "--background",  "--foreground",
-        "--quit-after", "--seconds",    "--at",     "--ready-fd", "--frames-fd",   "--renderer"};
+        "--quit-after", "--seconds",    "--at",     "--ready-fd", "--frames-fd",   "--renderer",
+        "--redis",      "--player",     "--invite"};
     return std::ranges::find(kFlags, flag) != std::end(kFlags);
 }
 

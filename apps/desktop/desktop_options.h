@@ -39,6 +39,12 @@ struct DesktopOptions {
     int readyFd = -1;   // "ready\n" is written here once the first frame is presented
     int framesFd = -1;  // a byte is written here for every frame presented
 
+    // The game service: a Redis server ("HOST:PORT"); none, the default, plays as a phone
+    // without one. The profile's name (the system user's when empty) and whom to invite.
+    std::string redisAddress;
+    std::string playerName;
+    std::string inviteName;
+
     // Screenshots: the first scene run on the software renderer with no display.
     std::optional<std::string> screenshotFolder;
     float seconds = 3;

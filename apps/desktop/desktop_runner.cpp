@@ -16,6 +16,7 @@
 
 #include "apps/desktop/desktop_host.h"
 #include "apps/desktop/folder_lock.h"
+#include "apps/desktop/game_service/desktop_channel.h"
 #include "apps/desktop/keyboard_play.h"
 #include "apps/desktop/script_player.h"
 #include "apps/desktop/toast_overlay.h"
@@ -88,6 +89,8 @@ void installHost(const DesktopOptions& options) {
     services.networkAvailable = hasNetworkInterface;
     services.storePage = options.storePage;
     services.videoPage = options.videoPage;
+    services.gameService = makeGameServiceChannel(
+        options, [overlay](const std::string& text) { overlay->show(text, ToastLength::Long); });
     host::installBackend(std::make_shared<DesktopHost>(std::move(services)));
 }
 

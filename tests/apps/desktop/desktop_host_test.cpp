@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gridora/host/host_calls.h"
+#include "gridora/util/json_text.h"
 
 namespace gridora::desktop {
 namespace {
@@ -134,6 +135,21 @@ TEST_F(DesktopHostTest, GameServiceAnswersAsAHostWithoutOne) {
     EXPECT_EQ(answer["command"].asString(), "googlelogin");
     EXPECT_EQ(answer["ret_code"].asString(), "50001");
     EXPECT_EQ(ztPlayGameMessage(Json::Value("not an object"))["ret_code"].asString(), "50001");
+}
+
+TEST_F(DesktopHostTest, GameServiceCommandsGoToTheDesktopServiceWhenThereIsOne) {
+    std::vector<std::string> commands;
+    DesktopServices services;
+    services.gameService = [&commands](const std::string& command) {
+        commands.push_back(command);
+        return std::string(R"({"command": "googlelogin", "ret_code": "0"})");
+    };
+    host::installBackend(std::make_shared<DesktopHost>(std::move(services)));
+    Json::Value command(Json::objectValue);
+    command["command"] = "googlelogin";
+    EXPECT_EQ(ztPlayGameMessage(command)["ret_code"].asString(), "0");
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], json::styled(command));
 }
 
 }  // namespace

@@ -96,6 +96,10 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
         {{"--frames-fd", "x"}, "bad value for --frames-fd: x"},
         {{"--renderer", "opengl"}, "bad value for --renderer: opengl"},
         {{"--language", ""}, "bad value for --language: "},
+        {{"--redis", "localhost:"}, "bad value for --redis: localhost:"},
+        {{"--redis", "::1:6379"}, "bad value for --redis: ::1:6379"},
+        {{"--redis", "host:99999"}, "bad value for --redis: host:99999"},
+        {{"--player", ""}, "bad value for --player: "},
     };
     for (const Case& c : cases) {
         DesktopOptions o;
@@ -117,6 +121,18 @@ TEST(DesktopOptions, TheRendererIsTheGpusUnlessOneIsNamed) {
         ASSERT_EQ(parseOptions(args, o), "");
         EXPECT_EQ(o.renderer, choice);
     }
+}
+
+TEST(DesktopOptions, TheGameServiceIsOffUnlessAServerIsNamed) {
+    DesktopOptions none;
+    ASSERT_EQ(parseOptions({}, none), "");
+    EXPECT_EQ(none.redisAddress, "");
+    DesktopOptions o;
+    ASSERT_EQ(parseOptions({"--redis", "127.0.0.1:7000", "--player", "Ann", "--invite", "Bob"}, o),
+              "");
+    EXPECT_EQ(o.redisAddress, "127.0.0.1:7000");
+    EXPECT_EQ(o.playerName, "Ann");
+    EXPECT_EQ(o.inviteName, "Bob");
 }
 
 TEST(DesktopOptions, ScreenshotsDefaultToOneASecondAndTheEnd) {

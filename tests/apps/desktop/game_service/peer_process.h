@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "tests/apps/desktop/game_service/answer_log.h"
+
+// A game service in another process (game_service_peer), driven through its standard input
+// and heard through its standard output.
+namespace gridora::desktop::game_service::testing {
+
+class PeerProcess {
+public:
+    PeerProcess(int port, const std::string& profileId, const std::string& name,
+                int lostAfterBeats);
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void send(const std::string& line);
+    // One heartbeat; true once it has run.
+    bool beat();
+    // Ends the service as a closed window does, and waits for the process.
+    bool quit();
+    // Ends the process at once, as a crash.
+    void kill();
+
+    AnswerLog& answers() { return answers_; }
+
+private:
+    void readOutput(int fd);
+    bool awaitLine(std::size_t& seen, const std::size_t& count);
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    std::thread reader_;
+    AnswerLog answers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t beaten_ = 0;
+    std::size_t beatsSeen_ = 0;
+    std::size_t byes_ = 0;
+    std::size_t byesSeen_ = 0;
+};
+
+}  // namespace gridora::desktop::game_service::testing
