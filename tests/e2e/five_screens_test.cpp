@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine2d/scene/Label.h"
 #include "gridora/engines/omok_ai.h"
 #include "tests/e2e/five_fixture.h"
 #include "tests/e2e/screens.h"
@@ -14,29 +13,8 @@
 namespace gridora::e2e {
 namespace {
 
-class FiveScreensTest : public FiveFixture {
+class FiveScreensTest : public ScreensOf<FiveFixture> {
 protected:
-    testing::TestWorld::Options worldOptions() override {
-        return {.assetsRoot = GRIDORA_ASSETS_DIR,
-                .searchPaths = {"gfx/game/small", screens_.artFolder()},
-                .renderer = screens_.makeRenderer()};
-    }
-    std::string deviceLanguage() const override { return screens_.deviceLanguage(); }
-    std::string deviceCountry() const override { return screens_.deviceCountry(); }
-
-    void SetUp() override {
-        engine2d::Label::setDefaultLanguage(screens_.deviceLanguage());
-        FiveFixture::SetUp();
-        screens_.setScratchFolder(world_->root().string());
-    }
-
-    void TearDown() override {
-        FiveFixture::TearDown();
-        engine2d::Label::setDefaultLanguage("");
-    }
-
-    void save(const std::string& name) { screens_.save(*driver_, name); }
-
     // Moves of a realistic game: the player's are the ones the strongest computer would play
     // in its place, worked out on a copy of the board.
     void playAgainstTheComputer(int moves) {
@@ -47,8 +25,6 @@ protected:
             computerMoves();
         }
     }
-
-    Screens screens_;
 };
 
 TEST_F(FiveScreensTest, AGameAgainstTheComputerToAWinAndThePause) {

@@ -4,38 +4,13 @@
 
 #include <string>
 
-#include "engine2d/scene/Label.h"
 #include "tests/e2e/play3_fixture.h"
 #include "tests/e2e/screens.h"
 
 namespace gridora::e2e {
 namespace {
 
-class Play3ScreensTest : public Play3Fixture {
-protected:
-    testing::TestWorld::Options worldOptions() override {
-        return {.assetsRoot = GRIDORA_ASSETS_DIR,
-                .searchPaths = {"gfx/game/small", screens_.artFolder()},
-                .renderer = screens_.makeRenderer()};
-    }
-    std::string deviceLanguage() const override { return screens_.deviceLanguage(); }
-    std::string deviceCountry() const override { return screens_.deviceCountry(); }
-
-    void SetUp() override {
-        engine2d::Label::setDefaultLanguage(screens_.deviceLanguage());
-        Play3Fixture::SetUp();
-        screens_.setScratchFolder(world_->root().string());
-    }
-
-    void TearDown() override {
-        Play3Fixture::TearDown();
-        engine2d::Label::setDefaultLanguage("");
-    }
-
-    void save(const std::string& name) { screens_.save(*driver_, name); }
-
-    Screens screens_;
-};
+using Play3ScreensTest = ScreensOf<Play3Fixture>;
 
 TEST_F(Play3ScreensTest, StartEffectGameWithWarningLostRunAndPause) {
     start(0);

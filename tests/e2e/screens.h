@@ -17,7 +17,9 @@
 
 #include "engine2d/media/Image.h"
 #include "engine2d/render/sdl/SdlOffscreenRenderer.h"
+#include "engine2d/scene/Label.h"
 #include "engine2d/testing/Driver.h"
+#include "gridora/testing/test_world.h"
 
 namespace gridora::e2e {
 
@@ -69,6 +71,34 @@ private:
     std::string country_;
     engine2d::SdlOffscreenRenderer* renderer_ = nullptr;
     std::string outputDir_;
+};
+
+// A play scene's fixture drawing with the software renderer in the screens' art language.
+template <class Fixture>
+class ScreensOf : public Fixture {
+protected:
+    testing::TestWorld::Options worldOptions() override {
+        return {.assetsRoot = GRIDORA_ASSETS_DIR,
+                .searchPaths = {"gfx/game/small", screens_.artFolder()},
+                .renderer = screens_.makeRenderer()};
+    }
+    std::string deviceLanguage() const override { return screens_.deviceLanguage(); }
+    std::string deviceCountry() const override { return screens_.deviceCountry(); }
+
+    void SetUp() override {
+        engine2d::Label::setDefaultLanguage(screens_.deviceLanguage());
+        Fixture::SetUp();
+        screens_.setScratchFolder(this->world_->root().string());
+    }
+
+    void TearDown() override {
+        Fixture::TearDown();
+        engine2d::Label::setDefaultLanguage("");
+    }
+
+    void save(const std::string& name) { screens_.save(*this->driver_, name); }
+
+    Screens screens_;
 };
 
 }  // namespace gridora::e2e
