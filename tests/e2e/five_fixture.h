@@ -94,6 +94,19 @@ protected:
     // A stalled computer's turn: its 40 s deadline passes it on without a stone.
     void computerSkipped() { passTurnAfter(OmokAiThread::kTiming.deadlineSeconds); }
 
+    // The player makes a five along row 7 from column 3 while the computer's moves are skipped.
+    void winAgainstAStalledComputer() {
+        OmokAiThread::setThinkDelayScale(kStalled);
+        untilPlaying();
+        for (int column = 3; column <= 7 && state() == kStatePlaying; ++column) {
+            if (!myTurn()) {
+                computerSkipped();
+            }
+            place(7, column);
+        }
+        OmokAiThread::setThinkDelayScale(0);
+    }
+
     int stonesOnBoard(int code) const {
         int count = 0;
         for (int row = 0; row < 15; ++row) {

@@ -16,19 +16,6 @@ namespace {
 
 class FiveSingleTest : public FiveFixture {
 protected:
-    // The player makes a five along row 7 from column 3 while the computer's moves are skipped.
-    void winAgainstAStalledComputer() {
-        OmokAiThread::setThinkDelayScale(kStalled);
-        untilPlaying();
-        for (int column = 3; column <= 7 && state() == kStatePlaying; ++column) {
-            if (!myTurn()) {
-                computerSkipped();
-            }
-            place(7, column);
-        }
-        OmokAiThread::setThinkDelayScale(0);
-    }
-
     std::vector<std::string> unlocked() const {
         std::vector<std::string> keys;
         for (const Json::Value& command : commands("unlockachivement")) {

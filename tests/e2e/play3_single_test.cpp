@@ -13,19 +13,6 @@ namespace {
 
 class Play3SingleTest : public Play3Fixture {
 protected:
-    AppManager& app() const { return *AppManager::sharedAppManager(); }
-
-    int tile(const std::string& name) const {
-        const auto* sprite = dynamic_cast<const TiledSprite*>(named(name));
-        return sprite != nullptr ? sprite->getTileIndex() : -1;
-    }
-
-    PopLayer* popup() const {
-        return dynamic_cast<PopLayer*>(driver_->find([](const engine2d::Node& node) {
-            return dynamic_cast<const PopLayer*>(&node) != nullptr;
-        }));
-    }
-
     void loseRunAndRetry() {
         EXPECT_EQ(playNothing(), Outcome::Lost);
         ASSERT_EQ(state(), kStateResultShown);

@@ -26,11 +26,6 @@ protected:
         return player + AppManager::sharedAppManager()->getstringDataStr("turn") + "\n";
     }
 
-    int tile(const std::string& name) const {
-        const auto* sprite = dynamic_cast<const TiledSprite*>(named(name));
-        return sprite != nullptr ? sprite->getTileIndex() : -1;
-    }
-
     // Both players' taps, in turn, each after the last stone's placing animation.
     void play(const Moves& moves) {
         untilPlaying();

@@ -45,19 +45,6 @@ protected:
         return host_->callsOf(method).size();
     }
 
-    // The player makes a five along row 7 from column 3 while the computer's moves are skipped.
-    void winAgainstAStalledComputer() {
-        OmokAiThread::setThinkDelayScale(kStalled);
-        untilPlaying();
-        for (int column = 3; column <= 7 && state() == kStatePlaying; ++column) {
-            if (!myTurn()) {
-                computerSkipped();
-            }
-            place(7, column);
-        }
-        OmokAiThread::setThinkDelayScale(0);
-    }
-
     // Which of the nine level panels take touches.
     std::vector<bool> openLevels() const {
         std::vector<bool> open;
