@@ -121,6 +121,10 @@ void Director::mainLoop(float dt) {
     if (!(dt > 0)) {
         dt = 0;
     }
+    if (forgetUnusedPictures_) {
+        forgetUnusedPictures_ = false;
+        TextureCache::getInstance()->removeUnusedTextures();
+    }
     scheduler_->drainMainThreadQueue();
     deltaTime_ = paused_ ? 0.0f : dt;
     if (!paused_) {
@@ -153,6 +157,7 @@ void Director::setNextScene() {
     // change of scene, which then finishes it at once.
     if (previous && previous != next && (nextTransition == nullptr || runningTransition)) {
         exitNode(previous.get());
+        forgetUnusedPictures_ = true;
         if (runningTransition != nullptr) {
             Scene* incoming = runningTransition->getInScene();
             const bool kept = incoming == next.get() || (nextTransition != nullptr &&

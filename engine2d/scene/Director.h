@@ -165,6 +165,8 @@ private:
     std::uint64_t totalFrames_ = 0;
     std::uint64_t drawnFrames_ = 0;
     bool drawOnlyWhenChanged_ = false;
+    // A scene has gone: once its nodes are released, its pictures leave the texture cache.
+    bool forgetUnusedPictures_ = false;
     bool drawnStateChanged_ = true;
     bool paused_ = false;
     bool animating_ = true;

@@ -259,11 +259,6 @@ void StageScene::onEnter() {
     showAd(0);
 }
 
-void StageScene::onEnterTransitionDidFinish() {
-    ZtLayer::onEnterTransitionDidFinish();
-    kit::forgetPicturesOfTheSceneBefore(*this);
-}
-
 void StageScene::onKeyReleased(engine2d::KeyCode key, engine2d::Event* event) {
     if (key == engine2d::KeyCode::BACK && isKeyEnabled() && isActive() && m_entered) {
         setTouchEnabled(false);

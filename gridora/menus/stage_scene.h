@@ -57,7 +57,6 @@ public:
     engine2d::Sprite* getMarker() const { return m_marker; }
 
     void onEnter() override;
-    void onEnterTransitionDidFinish() override;
 
 protected:
     StageScene();

@@ -443,7 +443,6 @@ void TitleScene::onEnterTransitionDidFinish() {
     ZtLayer::onEnterTransitionDidFinish();
     setActive(true);
     checkPopUpProcess();
-    kit::forgetPicturesOfTheSceneBefore(*this);
 }
 
 void TitleScene::onExitTransitionDidStart() {

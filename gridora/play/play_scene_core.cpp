@@ -460,11 +460,6 @@ void PlaySceneCore::onEnter() {
     setActive(false);
 }
 
-void PlaySceneCore::onEnterTransitionDidFinish() {
-    ZtLayer::onEnterTransitionDidFinish();
-    kit::forgetPicturesOfTheSceneBefore(*this);
-}
-
 void PlaySceneCore::onExitTransitionDidStart() {
     app().removeZtPlayGameListener(this);
     app().inPlayScene = false;

@@ -117,7 +117,6 @@ public:
     void onPause() override;
     void onResume() override;
     void onEnter() override;
-    void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
     void onInvited() override;
 

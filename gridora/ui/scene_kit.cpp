@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine2d/action/Animation.h"
-#include "engine2d/media/Texture.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Label.h"
 #include "engine2d/scene/Sprite.h"
@@ -54,12 +53,6 @@ PopLayer* yesNoPopup(const std::string& message, PopCallback yes, PopCallback no
     popup->addNoBtn("common/button_no.png", size.width * 0.25F, 65, std::move(no))
         ->setName("common/button_no.png");
     return popup;
-}
-
-void forgetPicturesOfTheSceneBefore(engine2d::Node& scene) {
-    scene.scheduleOnce(
-        [](float /*dt*/) { engine2d::TextureCache::getInstance()->removeUnusedTextures(); }, 0,
-        "forgetPicturesOfTheSceneBefore");
 }
 
 bool placeBelowAd(engine2d::Node* box, int32_t adHeight) {

@@ -58,11 +58,6 @@ bool onRelease(const ZtLayer& layer, tagCLICK_EVENT_ID event, bool inside, Act a
 // as a line break.
 PopLayer* yesNoPopup(const std::string& message, PopCallback yes, PopCallback no);
 
-// Once the scene that a transition replaced has gone (on the next frame), the pictures only it
-// showed are forgotten, so that the pictures of the scene on screen are the ones kept decoded.
-// Scenes call it when their entering transition has finished.
-void forgetPicturesOfTheSceneBefore(engine2d::Node& scene);
-
 // Puts a popup's box below the medium advertisement the host has just shown, `adHeight` of its
 // pixels tall: top-centred, 15 units under it. Without one (0) the box goes to the screen's
 // centre and the result is false.

@@ -13,12 +13,15 @@
 #include "engine2d/base/AutoreleasePool.h"
 #include "engine2d/input/EventDispatcher.h"
 #include "engine2d/media/Texture.h"
+#include "engine2d/platform/FileUtils.h"
 #include "engine2d/render/null/NullRenderer.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Layer.h"
 #include "engine2d/scene/Scene.h"
+#include "engine2d/scene/Sprite.h"
 #include "engine2d/scene/Transition.h"
 #include "engine2d/testing/Driver.h"
+#include "engine2d/testing/TempFolder.h"
 
 namespace {
 
@@ -304,6 +307,36 @@ TEST(DirectorContentScale, SizesThePicturesLoadedAfterItAndEndsWithTheDirector) 
     }
     EXPECT_EQ(Texture::getContentScaleFactor(), 1);
     EXPECT_EQ(picture()->getContentSize(), Size(40, 20));
+}
+
+TEST(DirectorPictures, AReplacedScenesPicturesLeaveTheCacheOnceItHasGone) {
+    engine2d::testing::TempFolder dir;
+    Image image;
+    image.width = 2;
+    image.height = 2;
+    image.rgba.assign(2 * 2 * 4, 0xff);
+    ASSERT_TRUE(image.savePng(dir.withSlash() + "old.png"));
+    ASSERT_TRUE(image.savePng(dir.withSlash() + "new.png"));
+    FileUtils::getInstance()->setDefaultResourceRootPath(dir.withSlash());
+    TextureCache& cache = *TextureCache::getInstance();
+    const auto sceneOf = [](const char* picture) {
+        Scene* scene = Scene::create();
+        scene->addChild(Sprite::create(picture));
+        return scene;
+    };
+    {
+        Driver driver;
+        driver.runWithScene(sceneOf("old.png"));
+        driver.frame();
+        driver.director().replaceScene(TransitionFade::create(0.5F, sceneOf("new.png")));
+        driver.advance(0.25F);
+        EXPECT_NE(cache.getTextureForKey("old.png"), nullptr) << "shown until the fade ends";
+        driver.advance(0.5F);
+        EXPECT_EQ(cache.getTextureForKey("old.png"), nullptr);
+        EXPECT_NE(cache.getTextureForKey("new.png"), nullptr);
+    }
+    TextureCache::destroyInstance();
+    FileUtils::destroyInstance();
 }
 
 // A node that counts live instances.
