@@ -145,6 +145,10 @@ public:
     const std::vector<ZtPlayGameListener*>& getZtPlayGameListener() const;
     // Sends the local online record to the other device ("sendsavedata").
     void sendMyWinLose();
+    // The local record as the last "sendsavedata" sent it; none before the first.
+    std::optional<PlayerRecords::SentRecord> lastSentMyWinLose() const {
+        return records_.lastSentRecord();
+    }
     // Sends the save record to the host as its cloud copy ("changejavadata").
     void setMyWinLose();
 

@@ -58,7 +58,8 @@ void PlayerRecords::onSetData(std::string_view text) {
     }
 }
 
-void PlayerRecords::sendMyWinLose() const {
+void PlayerRecords::sendMyWinLose() {
+    lastSent_ = SentRecord{me_.win, me_.lose};
     Json::Value record;
     record["command"] = "sendsavedata";
     record["win"] = me_.win;

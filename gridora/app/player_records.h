@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace gridora {
@@ -31,8 +32,17 @@ public:
     // A room event: "setopp", "setmy" and "checksavedata".
     void onSetData(std::string_view text);
 
+    // What the last "sendsavedata" told the other device: both devices decide who moves first
+    // from the numbers they exchanged, whatever the local record did since.
+    struct SentRecord {
+        int32_t win = 0;
+        int32_t lose = 0;
+    };
+
     // Sends the local online record to the other device ("sendsavedata").
-    void sendMyWinLose() const;
+    void sendMyWinLose();
+    // None before the first "sendsavedata" of this run.
+    std::optional<SentRecord> lastSentRecord() const { return lastSent_; }
     // Sends the save record to the host as its cloud copy ("changejavadata").
     void setMyWinLose() const;
 
@@ -47,6 +57,7 @@ private:
     SaveData& save_;
     const VarList& vars_;
     Hooks hooks_;
+    std::optional<SentRecord> lastSent_;
 };
 
 }  // namespace gridora

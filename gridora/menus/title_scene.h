@@ -9,6 +9,10 @@
 #include "gridora/ui/touch_sprite.h"
 #include "gridora/ui/zt_layer.h"
 
+namespace Json {
+class Value;
+}  // namespace Json
+
 namespace engine2d {
 class Label;
 class Node;
@@ -173,13 +177,25 @@ public:
     // and must not be left when the title goes.
     void matchRequestAnswered() { m_matchRequestOpen = false; }
 
-    // Game-service events; the online ones (errors, messages, room states) belong to the online
-    // match start.
+    // Game-service events.
     void onLoginSuccess() override;
     void onLoginFail() override;
     void onLogoutSuccess() override;
     void onLogoutFail() override;
     void onInvited() override;
+
+    // --- the online match start ---
+    // NOLINTBEGIN(performance-unnecessary-value-param)
+    void onMessage(std::string text) override;
+    void onSetData(std::string text) override;
+    void onError(std::string text) override;
+    // NOLINTEND(performance-unnecessary-value-param)
+    // Whether a is greater than b at the first character where they differ (signed), or, when
+    // one begins the other, whether a is the longer: never true both ways round.
+    static bool strCompareLeftBig(std::string_view a, std::string_view b);
+    // Who opens the match: fewer wins, then more losses, then the smaller participant id.
+    static bool movesFirst(int32_t myWin, int32_t myLose, int32_t oppWin, int32_t oppLose,
+                           std::string_view myId, std::string_view oppId);
 
     // Whether the flags in `set` are all set and those in `clear` all clear.
     bool flagsAllow(unsigned set, unsigned clear) const;
@@ -241,6 +257,10 @@ private:
     void showBoard(TouchSprite* sender, const std::string& sideLabel, const std::string& mainLabel,
                    const std::string& command);
     bool isSidePanelButton(const TouchSprite* sender) const;
+    // The opponent's record "sendsavedata" brought: the match opens, or is refused.
+    void startMatch(const Json::Value& record);
+    void refuseMatch();
+    void showInformation(const std::string& message);
     static int64_t monotonicMs();
 
     TitleState m_state;

@@ -1,7 +1,5 @@
 #include "gridora/play/pause_layer.h"
 
-#include <json/value.h>
-
 #include "gridora/app/app_manager.h"
 #include "gridora/host/host_calls.h"
 #include "gridora/play/play_scene_core.h"
@@ -20,9 +18,7 @@ void PauseLayer::startPauseLimit() {
 void PauseLayer::pauseCheckTimer(float /*dt*/) {
     unschedule(&PauseLayer::pauseCheckTimer);
     toast(AppManager::sharedAppManager()->getstringDataStr("pausegametimeerror"));
-    Json::Value command(Json::objectValue);
-    command["command"] = "leavematch";
-    ztPlayGameMessage(command);
+    // Leaving an online scene leaves the match.
     getOwner()->setTouchEnabled(false);
     getOwner()->leaveScene(1.0F);
 }

@@ -34,7 +34,8 @@ StateStep stateStep(int32_t state) {
 }
 
 StateStep stateStep(const GameData& game) {
-    if (game.mode() == PlayMode::Online && game.state == kStateNew) {
+    // Only the match's first game waits: a retry is agreed by both devices already.
+    if (game.mode() == PlayMode::Online && game.state == kStateNew && !game.ended) {
         return StateStep::AwaitHandshake;
     }
     return stateStep(game.state);

@@ -33,7 +33,8 @@ enum class StateStep {
     ResultSingle,    // 14: on to 15, the single-player result
 };
 StateStep stateStep(int32_t state);
-// The same for a game record: online, state 0 waits for the two devices' start handshake.
+// The same for a game record: online, state 0 of the match's first game waits for the two
+// devices' start handshake.
 StateStep stateStep(const GameData& game);
 
 // What the phase timer does when its delay has run.

@@ -79,6 +79,7 @@ PlayScene::PlayScene()
 }
 
 PlayScene::~PlayScene() {
+    leaveMatchAtEnd();
     if (g_boardUser == this) {
         g_boardUser = nullptr;
     }
@@ -230,6 +231,10 @@ void PlayScene::placeStone(BoardCell cell) {
     drawStone();
     ++m_game->moveCount;
     put_stone_ani(cell.row, cell.column, m_game->turn);
+    // Online, the mover's device tells the other one.
+    if (m_game->mode() == PlayMode::Online && m_game->isMyturn()) {
+        sendMove(cell);
+    }
     player_turn();
 }
 

@@ -10,6 +10,7 @@
 #include "gridora/engines/omok_computer.h"
 #include "gridora/play/game_data.h"
 #include "gridora/play/omok_ai_thread.h"
+#include "gridora/play/peer_protocol.h"
 #include "gridora/play/play_scene_core.h"
 
 namespace engine2d {
@@ -60,6 +61,41 @@ public:
 
     std::optional<engine2d::Vec2> placeButtonOnScreen() const override;
 
+    // --- the online match (mode 2) ---
+    // Bad moves of the opponent's device after which the match is left.
+    static constexpr int kMaxBadMoves = 3;
+    static constexpr float kPingInterval = 5.0F;
+    // How often the first mover repeats the start handshake until it is answered.
+    static constexpr float kHandshakeRepeat = 1.0F;
+
+    // NOLINTBEGIN(performance-unnecessary-value-param)
+    void onMessage(std::string text) override;
+    void onSetData(std::string text) override;
+    void onError(std::string text) override;
+    // NOLINTEND(performance-unnecessary-value-param)
+    void setTimeOver() override;
+    void setMyGiveup();
+    void setGiveup(bool giveUp);
+    void setMyRetry(bool retry);
+    void setOppRetry(bool retry);
+    void setOppRetryCheckTimer(float dt);
+    void pingTick(float dt);
+    void sendPingMessage();
+    void checkPingAckMessage();
+    void onPingErrorEndYesClicked();
+    void onPingErrorEndNoClicked();
+    void onErrorEndClicked();
+    void retryGame() override;
+    void retryFromPause() override;
+    void leaveScene(float fadeSeconds) override;
+    void onPause() override;
+    void update(float dt) override;
+
+    bool isMyOut() const { return m_online.myOut; }
+    bool isOppOut() const { return m_online.oppOut; }
+    int getPingQuality() const { return m_online.pingQuality; }
+    int getBadMoves() const { return m_online.badMoves; }
+
     // What tests and benchmarks read.
     GameData* getGameData() const { return m_game.get(); }
     OmokAiThread& getAiThread() { return m_aiThread; }
@@ -84,7 +120,10 @@ protected:
     void prepareFirstGame() override;
     int32_t nextGameStone() const override;
     void clearBoardMarks() override;
-    void beginTurnStep() override { stone_33Clear(); }
+    void beginTurnStep() override {
+        ++m_online.turn;
+        stone_33Clear();
+    }
     void onTurnPassed() override { stone_33Check(); }
     void endTurnStep() override;
     bool boardEnded() const override;
@@ -101,6 +140,9 @@ protected:
     std::string moverName() const override;
     void showResultSingle() override;
     bool showResult(int value) override;
+    bool init() override;
+    void prepareNextGame() override;
+    void showResultVersus() override;
 
 private:
     static constexpr int kSide = 15;
@@ -130,6 +172,55 @@ private:
     void updateCrossHair();
     void scoreSingleWin();
     void showWinGain();
+
+    // Where a turn message of the opponent's device stands.
+    enum class PeerTurn { Take, Hold, Stale, Bad };
+    struct OnlineMatch {
+        // Games of the match begun before this one, and turns of this game taken: turn
+        // messages carry both, so that a repeated one is known.
+        int32_t game = 0;
+        int32_t turn = 0;
+        bool myOut = false;
+        bool oppOut = false;
+        bool leaving = false;
+        // A popup that ends the match is open; one at a time.
+        bool endPopupOpen = false;
+        bool protocolBroken = false;
+        int badMoves = 0;
+        bool retryCheckScheduled = false;
+        bool pingAcked = true;
+        int pingMissed = 0;
+        int pingQuality = 4;
+        int64_t pingSentMs = 0;
+        // Turns of this game that came before this device began to play it.
+        std::vector<peer::Message> held;
+    };
+
+    bool isOnline() const;
+    bool listensOnline() const;
+    void startOnlineMatch();
+    void handshakeTick(float dt);
+    void sendPeer(peer::Command command, Json::Value members = Json::Value(Json::objectValue));
+    void onPeerMessage(const peer::Message& message);
+    void onPeerTurn(const peer::Message& message);
+    PeerTurn classifyTurn(const peer::Message& message) const;
+    void placeOpponentStone(BoardCell cell);
+    void badMove();
+    bool isGameMessage(const Json::Value& body) const;
+    void replayHeldTurns();
+    void onOpponentOut();
+    void stopMatchTimers();
+    // The game or its start stops where it is, and nothing of it runs on.
+    void haltGame();
+    void showOnlineResult();
+    void countOnlineResult(int32_t value);
+    void countLossOnLeaving();
+    // A scene that goes without having left (the application ends) still leaves the match.
+    void leaveMatchAtEnd();
+    void sendMove(BoardCell cell);
+    void showMatchEndPopup(const std::string& text, void (PlayScene::*ok)());
+    void showPingErrorPopup();
+    void showPingQuality();
 
     // Declared first so that it goes last: the worker (below) plays through it.
     OmokComputerPlayer m_computerPlayer;
@@ -165,6 +256,9 @@ private:
     engine2d::Label* m_oppNameLabel = nullptr;
     RecordLabels m_myRecord;
     RecordLabels m_oppRecord;
+
+    TiledSprite* m_pingIndicator = nullptr;
+    OnlineMatch m_online;
 
     engine2d::Node* m_pointsPanel = nullptr;
     engine2d::Label* m_totalPointsLabel = nullptr;

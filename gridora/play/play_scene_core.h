@@ -74,7 +74,7 @@ public:
     virtual void OnClick_Quit_End();
     void OnClick_Quit_Cancel();
     // Replaces the scene by the title with a fade.
-    void leaveScene(float fadeSeconds);
+    virtual void leaveScene(float fadeSeconds);
     // The next game, from the result screen's retry.
     virtual void retryGame();
     // The pause overlay's retry; online it is not a new game.
@@ -205,6 +205,8 @@ protected:
     // For results that carry a run on: no result screen.
     void hideResultScreen();
     void setSignTile(int tile);
+    // Online, once a side has left there is no next game to ask for.
+    void hideRetryButton();
     // The sign of a result with a points panel sits higher.
     void raiseSign();
     // Analytics of a result worth sharing, and the share button.

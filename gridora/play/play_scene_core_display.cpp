@@ -401,6 +401,10 @@ void PlaySceneCore::setSignTile(int tile) {
     m_sign->setTileIndex(tile);
 }
 
+void PlaySceneCore::hideRetryButton() {
+    m_retryButton->setVisible(false);
+}
+
 void PlaySceneCore::raiseSign() {
     m_sign->setPosition(kCentreX, 510);
 }

@@ -12,6 +12,7 @@
 #include "gridora/app/app_manager.h"
 #include "gridora/app/save_data.h"
 #include "gridora/play/game_data.h"
+#include "gridora/play/peer_protocol.h"
 #include "gridora/play/play_flow.h"
 #include "gridora/play/play_scene.h"
 #include "gridora/server/var_list.h"
@@ -114,8 +115,9 @@ void PlayScene::buildElements() {
             buildSide(false, kCentreX, serverCountry);
             break;
         case PlayMode::Online:
-            buildSide(true, 0, m_game->my->country);
-            buildSide(false, kCentreX, m_game->opp->country);
+            // The opponent's country comes from its device: only a code names a picture.
+            buildSide(true, 0, peer::flagCountry(m_game->my->country));
+            buildSide(false, kCentreX, peer::flagCountry(m_game->opp->country));
             buildOnlinePanels();
             break;
     }
@@ -209,8 +211,9 @@ void PlayScene::buildSideName(float x, float y, bool isMe) {
         addChild(caption, 2);
         return;
     }
-    Label* name = systemLabel(isMe ? app().getstringDataStr("playerme") : m_game->opp->name, 20,
-                              isMe ? "name_my" : "name_opp");
+    Label* name =
+        systemLabel(isMe ? app().getstringDataStr("playerme") : peer::shownName(m_game->opp->name),
+                    20, isMe ? "name_my" : "name_opp");
     name->setAnchorPoint(Vec2(0, 0.5F));
     name->setPosition(x, y);
     addChild(name, 2);
@@ -232,6 +235,7 @@ void PlayScene::buildOnlinePanels() {
     ping->setTileIndex(4);
     ping->setPosition(199, 707);
     addChild(ping, 3);
+    m_pingIndicator = ping;
 }
 
 PlayScene::RecordLabels PlayScene::buildRecordPanel(float x) {

@@ -55,6 +55,17 @@ PopLayer* yesNoPopup(const std::string& message, PopCallback yes, PopCallback no
     return popup;
 }
 
+PopLayer* noticePopup(const std::string& message, PopCallback ok) {
+    PopLayer* popup = PopLayer::create();
+    popup->hide_Back_Btn();
+    std::string text = message;
+    ztutils::ReplaceString(text, "|", "\n");
+    popup->setMessage(text);
+    popup->addOkBtn("common/button_done.png", popup->getPopSize().width / 2, 65, std::move(ok))
+        ->setName("common/button_done.png");
+    return popup;
+}
+
 bool placeBelowAd(engine2d::Node* box, int32_t adHeight) {
     if (adHeight == 0) {
         box->setPosition(screen::kCentreX, screen::kCentreY);

@@ -58,6 +58,11 @@ bool onRelease(const ZtLayer& layer, tagCLICK_EVENT_ID event, bool inside, Act a
 // as a line break.
 PopLayer* yesNoPopup(const std::string& message, PopCallback yes, PopCallback no);
 
+// A notice without a close button: the message (each "|" a line break) and one OK button
+// "common/button_done.png" at half the popup's width, 65 units above its bottom; the popup closes
+// when it is pressed, after `ok`.
+PopLayer* noticePopup(const std::string& message, PopCallback ok = nullptr);
+
 // Puts a popup's box below the medium advertisement the host has just shown, `adHeight` of its
 // pixels tall: top-centred, 15 units under it. Without one (0) the box goes to the screen's
 // centre and the result is false.

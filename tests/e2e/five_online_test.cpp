@@ -9,25 +9,13 @@
 #include <vector>
 
 #include "gridora/play/play_flow.h"
-#include "tests/e2e/five_fixture.h"
+#include "tests/e2e/five_online_fixture.h"
 
 namespace gridora::e2e {
 namespace {
 
-class FiveOnlineTest : public FiveFixture {
+class FiveOnlineTest : public FiveOnlineFixture {
 protected:
-    void startMatch(int32_t doubleThree, bool firstMove = true) {
-        app().myInfo.realname = "Local Player";
-        app().myInfo.country = "KR";
-        app().myInfo.win = 5;
-        app().myInfo.lose = 2;
-        app().oppInfo.name = "Rival";
-        app().oppInfo.country = "JP";
-        app().oppInfo.win = 3;
-        app().oppInfo.lose = 4;
-        start({.mode = 2, .firstMove = firstMove, .doubleThree = doubleThree});
-    }
-
     void handshakeDone() {
         game().setState(kStateHandshakeDone);
         untilPlaying();

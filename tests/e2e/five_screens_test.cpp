@@ -1,6 +1,6 @@
 // The five-in-a-row scene drawn by SDL's software renderer at the moments people look at: a
-// touch and a selection, the pause overlay, a won game with its sparks and result, and the
-// double-three markers (see screens.h).
+// touch and a selection, the pause overlay, a won game with its sparks and result, the
+// double-three markers, and an online match with its ping and record panels (see screens.h).
 
 #include <string>
 #include <utility>
@@ -8,6 +8,7 @@
 
 #include "gridora/engines/omok_ai.h"
 #include "tests/e2e/five_fixture.h"
+#include "tests/e2e/five_online_fixture.h"
 #include "tests/e2e/screens.h"
 
 namespace gridora::e2e {
@@ -82,6 +83,35 @@ TEST_F(FiveScreensTest, TheDoubleThreeMarkersOnline) {
     }
     driver_->advance(1.5F);
     save("five_double_three.png");
+}
+
+class FiveOnlineScreensTest : public ScreensOf<FiveOnlineFixture> {};
+
+// The other device is scripted: its moves, its slow answer to a ping, its record after the game.
+TEST_F(FiveOnlineScreensTest, AnOnlineMatchWithThePingAndTheRecords) {
+    startMatch(0);
+    handshake();
+    const std::pair<int, int> mine[] = {{7, 7}, {7, 8}, {6, 8}, {8, 6}, {9, 5}};
+    const std::pair<int, int> theirs[] = {{8, 7}, {6, 7}, {5, 9}, {7, 9}};
+    for (int i = 0; i < 4; ++i) {
+        place(mine[i].first, mine[i].second);
+        peerMoves(theirs[i].first, theirs[i].second);
+    }
+    const std::size_t pings = sent("ping").size();
+    stepUntil([&] { return sent("ping").size() > pings; }, 5.1F);
+    driver_->advance(1.5F);
+    fromPeer(R"({"command": "pingack"})");
+    untilBoardOpen();
+    driver_->advance(0.3F);
+    save("five_online.png");
+
+    place(mine[4].first, mine[4].second);
+    peerMoves(4, 4);
+    place(10, 4);
+    toResult();
+    fromPeer(R"({"command": "sendsavedata", "win": 3, "lose": 5, "ver": 2, "country": "JP"})");
+    driver_->advance(0.6F);
+    save("five_online_result.png");
 }
 
 }  // namespace

@@ -202,6 +202,10 @@ TEST(PlayFlowTest, AnOnlineGameWaitsAtStateZeroForTheHandshake) {
         EXPECT_EQ(stateStep(game), StateStep::ToStartDue);
         game.state = kStateResultSingle;
         EXPECT_EQ(stateStep(game), StateStep::ResultSingle);
+        // A retried game starts without a handshake.
+        game.ended = true;
+        game.state = kStateNew;
+        EXPECT_EQ(stateStep(game), StateStep::ToStartDue);
     }
 }
 

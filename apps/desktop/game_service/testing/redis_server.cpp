@@ -144,6 +144,18 @@ void RedisServer::kill() {
     }
 }
 
+void RedisServer::pause() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGSTOP);
+    }
+}
+
+void RedisServer::resume() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGCONT);
+    }
+}
+
 void RedisServer::reap() {
     waitpid(pid_, nullptr, 0);
     pid_ = -1;

@@ -26,6 +26,10 @@ public:
     const RedisAddress& address() const { return address_; }
     // Ends the server at once, as a crash would.
     void kill();
+    // Stops the server where it is, as a network that holds every packet does, and lets it go
+    // on.
+    void pause();
+    void resume();
 
 private:
     RedisServer(pid_t pid, int output, RedisAddress address);
