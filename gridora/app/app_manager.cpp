@@ -534,4 +534,7 @@ void AppManager::onSetData(std::string text) {
     records_.onSetData(text);
 }
 
+// The door's request and its answers come with the game-data server's client.
+void AppManager::connectDoor() {}
+
 }  // namespace gridora

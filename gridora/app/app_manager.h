@@ -148,6 +148,9 @@ public:
     // Sends the save record to the host as its cloud copy ("changejavadata").
     void setMyWinLose();
 
+    // The start-up request to the game-data server's door, which the logo makes.
+    void connectDoor();
+
     // Leaderboard scores and achievement unlocks for the play scenes; each sent unlock is
     // registered in the settings.
     AchievementReporter& getAchievementReporter() { return achievements_; }

@@ -10,9 +10,12 @@
 #include "engine2d/scene/Label.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/host/native_entry.h"
+#include "gridora/menus/agree_scene.h"
+#include "gridora/menus/cross_manager.h"
 #include "gridora/menus/gdpr_manager.h"
+#include "gridora/menus/gdpr_scene.h"
+#include "gridora/menus/logo.h"
 #include "gridora/menus/menu_links.h"
-#include "gridora/menus/title_scene.h"
 #include "gridora/server/var_list.h"
 #include "gridora/ui/zt_layer.h"
 #include "gridora/util/ztutils.h"
@@ -70,11 +73,6 @@ ZtLayer* runningMainLayer() {
     return manager != nullptr ? manager->getMainLayer() : nullptr;
 }
 
-// Until the consent and logo scenes exist the game opens on the title.
-engine2d::Scene* createFirstScene() {
-    return TitleScene::scene();
-}
-
 }  // namespace
 
 const ArtSizeClass& artSizeClassForFrameHeight(float h) {
@@ -113,6 +111,7 @@ GameApplication::~GameApplication() {
     AppManager::purgeSharedAppManager();
     engine2d::AudioEngine::end();
     VarList::purgeSharedVarLIst();
+    CrossManager::purgeCrossManager();
     GdprManager::purgeGdprManager();
 }
 
@@ -132,7 +131,17 @@ bool GameApplication::applicationDidFinishLaunching() {
     addArtFolders();
     setFrameInterval();
     manager->setPlayCnt(manager->getPlayCnt() + 1);
-    director->runWithScene(createFirstScene());
+    GdprManager* gdpr = GdprManager::getInstance();
+    gdpr->checkGdprOn();
+    if (ztutils::istartsWith(VarList::getInstance()->getSVR_VAR_Language(), "ko") &&
+        !manager->getAgree()) {
+        // The terms scene hands the name on itself once they are agreed.
+        director->runWithScene(AgreeScene::scene());
+        g_bAppInitEnd = true;
+        return true;
+    }
+    CrossManager::getInstance()->setNotiOnKoreanAppname(manager->getstringDataStr("appname"));
+    director->runWithScene(gdpr->isConsentNeeded() ? GdprScene::scene() : Logo::scene());
     g_bAppInitEnd = true;
     return true;
 }
