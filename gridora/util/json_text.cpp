@@ -86,6 +86,25 @@ int intMember(const Json::Value& object, const char* key, int fallback) {
     return member->asInt();
 }
 
+int64_t int64Member(const Json::Value& object, const char* key, int64_t fallback) {
+    // Just inside the 64-bit range, so that the conversion of a fraction cannot overflow.
+    constexpr double kLimit = 9.2e18;
+    const Json::Value* member = findMember(object, key);
+    if (member == nullptr || member->isString()) {
+        return fallback;
+    }
+    if (member->isInt64()) {
+        return member->asInt64();
+    }
+    if (member->isBool()) {
+        return member->asBool() ? 1 : 0;
+    }
+    if (member->isDouble() && member->asDouble() >= -kLimit && member->asDouble() <= kLimit) {
+        return static_cast<int64_t>(member->asDouble());
+    }
+    return fallback;
+}
+
 const Json::Value* objectMember(const Json::Value& object, const char* key) {
     const Json::Value* member = findMember(object, key);
     return member != nullptr && member->isObject() ? member : nullptr;
