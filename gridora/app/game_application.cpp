@@ -16,6 +16,7 @@
 #include "gridora/menus/gdpr_scene.h"
 #include "gridora/menus/logo.h"
 #include "gridora/menus/menu_links.h"
+#include "gridora/promo/more_manager.h"
 #include "gridora/server/var_list.h"
 #include "gridora/ui/zt_layer.h"
 #include "gridora/util/ztutils.h"
@@ -97,10 +98,12 @@ GameApplication::GameApplication(ViewFactory createView)
     g_pauseApp = false;
     connectNativeEntries();
     connectMenuScenes();
+    connectPromotionPackage();
 }
 
 GameApplication::~GameApplication() {
     disconnectNativeEntries();
+    disconnectPromotionPackage();
     if (launched_) {
         // Silence first; the audio engine itself goes after the manager, which unloads its
         // effects from it.
@@ -112,6 +115,7 @@ GameApplication::~GameApplication() {
     engine2d::AudioEngine::end();
     VarList::purgeSharedVarLIst();
     CrossManager::purgeCrossManager();
+    MoreManager::closeInstance();
     GdprManager::purgeGdprManager();
 }
 

@@ -423,12 +423,6 @@ bool TitleScene::checkGoogleInvite() {
     return true;
 }
 
-void TitleScene::checkPopUpProcess() {
-    // The promotion package queues no popups of its own yet, so the queue is never active and
-    // the banner shows at once.
-    showAd(0);
-}
-
 // --- entering and leaving --------------------------------------------------------------------
 
 void TitleScene::onEnter() {

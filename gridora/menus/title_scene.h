@@ -166,8 +166,10 @@ public:
     void optionUpdateCancel();
     // Acknowledges an invitation waiting in the manager; true when it sent a command.
     bool checkGoogleInvite();
-    // The promotion popups still queued; none without the promotion package.
+    // The promotion popups still queued, the next one shown; each answer shows the one after.
     void checkPopUpProcess();
+    void cross_ok();
+    void cross_close();
 
     // The online match about to open from the title: the request the title sent is answered
     // and must not be left when the title goes.
@@ -245,6 +247,10 @@ private:
 
     TitleState m_state;
     bool m_matchRequestOpen = false;
+
+    // The promotion popup: its picture as a popup over the title; the package of the one shown.
+    bool showPromotionPopup(const std::string& pictureFile, const std::string& package);
+    std::string m_crossPackage;
 
     engine2d::Node* m_background = nullptr;
     TouchSprite* m_crossButton = nullptr;
