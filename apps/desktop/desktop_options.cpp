@@ -13,7 +13,8 @@ namespace gridora::desktop {
 const char* const kUsage =
     "usage: gridora [options]\n"
     "  --language CODE      device language (default: from LC_ALL, LC_MESSAGES or LANG)\n"
-    "  --country CODE       device country (default: from the same locale)\n"
+    "  --country CODE       device country (default: from the same locale); \"null\" or \"\"\n"
+    "                       play a phone whose country is not known\n"
     "  --renderer gpu|software\n"
     "                       draw with the GPU or with the software renderer (default: the\n"
     "                       GPU, unless its OpenGL runs on the CPU)\n"
@@ -23,6 +24,7 @@ const char* const kUsage =
     "  --social-page URL    the maker's social-network page (the title's social button)\n"
     "  --store-page URL     the maker's page in the store (the more-games buttons)\n"
     "  --video-page URL     the maker's video channel (the title's video button)\n"
+    "  --content URL        the content server whose more-games list the game fetches at start\n"
     "  --tap T:X,Y          tap the design point X,Y (480 x 800, origin bottom left) at T s\n"
     "  --back T             press the back key at T s\n"
     "  --background T       send the game to the background at T s\n"
@@ -103,7 +105,9 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
     if (flag == "--language") {
         options.language = value;
     } else if (flag == "--country") {
+        // Empty too: a phone without a SIM reports no country.
         options.country = value;
+        return true;
     } else if (flag == "--assets") {
         options.assetsFolder = value;
     } else if (flag == "--writable") {
@@ -116,6 +120,9 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         return isWebAddress(value);
     } else if (flag == "--video-page") {
         options.videoPage = value;
+        return isWebAddress(value);
+    } else if (flag == "--content") {
+        options.contentServer = value;
         return isWebAddress(value);
     } else if (flag == "--screenshot") {
         options.screenshotFolder = value;
@@ -158,7 +165,7 @@ bool takesValue(std::string_view flag) {
         "--language",   "--country",    "--assets", "--writable", "--social-page", "--store-page",
         "--video-page", "--screenshot", "--tap",    "--back",     "--background",  "--foreground",
         "--quit-after", "--seconds",    "--at",     "--ready-fd", "--frames-fd",   "--renderer",
-        "--redis",      "--player",     "--invite"};
+        "--redis",      "--player",     "--invite", "--content"};
     return std::ranges::find(kFlags, flag) != std::end(kFlags);
 }
 

@@ -34,6 +34,8 @@ struct DesktopOptions {
     std::optional<std::string> socialPage;
     std::string storePage{kDefaultStorePage};
     std::string videoPage{kDefaultVideoPage};
+    // The content server of the more-games list; none (the default) shows no more-games page.
+    std::string contentServer;
     std::vector<ScriptedInput> script;  // sorted by time
     float quitAfter = 0;                // seconds; 0 runs until the game ends
     int readyFd = -1;   // "ready\n" is written here once the first frame is presented
