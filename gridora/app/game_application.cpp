@@ -5,6 +5,7 @@
 
 #include "engine2d/media/AudioEngine.h"
 #include "engine2d/platform/FileUtils.h"
+#include "engine2d/platform/HttpClient.h"
 #include "engine2d/render/Renderer.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Label.h"
@@ -104,6 +105,9 @@ GameApplication::GameApplication(ViewFactory createView)
 GameApplication::~GameApplication() {
     disconnectNativeEntries();
     disconnectPromotionPackage();
+    // Requests still on their way are dropped before anything they would answer goes, and
+    // before the director whose thread they answer on.
+    engine2d::HttpClient::destroyInstance();
     if (launched_) {
         // Silence first; the audio engine itself goes after the manager, which unloads its
         // effects from it.
