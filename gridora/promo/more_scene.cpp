@@ -113,7 +113,6 @@ bool MoreScene::init() {
     if (!m_pictures.close.empty()) {
         addButton(m_pictures.close, kClosePlace.x, kClosePlace.y, &MoreScene::onClick_Start);
     }
-    sendTrackerScreenInfo("MORE");
     return true;
 }
 
