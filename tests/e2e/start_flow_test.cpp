@@ -240,11 +240,13 @@ TEST_F(StartFlowTest, LogoMovesOnAtItsThirdTickAndThenTakesNoTouches) {
     driver_->advance(2.95F);
     EXPECT_EQ(logo()->getTicks(), 2);
     EXPECT_EQ(driver_->director().getRunningScene()->getChildren().size(), 1U);
-    EXPECT_TRUE(logo()->isTouchEnabled());
+    Logo* leaving = logo();
+    EXPECT_TRUE(leaving->isTouchEnabled());
     driver_->advance(0.1F);
     ASSERT_NE(dynamic_cast<engine2d::TransitionSlideInR*>(driver_->director().getRunningScene()),
               nullptr)
         << "the first launch goes to the title";
+    EXPECT_FALSE(leaving->isTouchEnabled()) << "held by the slide until it ends";
     driver_->advance(0.6F);
     EXPECT_NE(title(), nullptr);
 }
