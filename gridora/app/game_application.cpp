@@ -132,6 +132,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     addArtFolders();
     setFrameInterval();
     manager->setPlayCnt(manager->getPlayCnt() + 1);
+    manager->connectDoor();  // until the logo scene, which sends it, exists
     director->runWithScene(createFirstScene());
     g_bAppInitEnd = true;
     return true;
