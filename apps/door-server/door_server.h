@@ -35,10 +35,11 @@ enum class Fault {
 };
 std::optional<Fault> parseFault(std::string_view name);
 
+// Each member has an initialiser, so that designated initialisers may leave any out.
 struct Options {
-    std::string dataFile;    // the JSON data file (see the README)
-    std::string claimsFile;  // the SQLite file of gift claims
-    std::string contentDir;  // served under /content/; nothing when empty
+    std::string dataFile{};    // the JSON data file (see the README)
+    std::string claimsFile{};  // the SQLite file of gift claims
+    std::string contentDir{};  // served under /content/; nothing when empty
     Fault fault = Fault::None;
 };
 

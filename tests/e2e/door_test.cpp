@@ -178,7 +178,7 @@ TEST_F(DoorTest, GiftIsClaimedOnceAndAddedSavedSentAndToasted) {
     EXPECT_TRUE(sent);
     const auto toasts = world_->host().callsOf(host::methods::kMakeToastLong);
     ASSERT_EQ(toasts.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(toasts[0].args[0]), app().getstringDataStr("giftreceived"));
+    EXPECT_EQ(std::get<std::string>(toasts[0].args[0]), tableText("giftreceived"));
 
     // Applied once per run: a later answer naming the same gift claims nothing.
     vars().setSVR_Gift_Kind(3);

@@ -100,6 +100,9 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
         {{"--redis", "::1:6379"}, "bad value for --redis: ::1:6379"},
         {{"--redis", "host:99999"}, "bad value for --redis: host:99999"},
         {{"--player", ""}, "bad value for --player: "},
+        {{"--door", "host:0"}, "bad value for --door: host:0"},
+        {{"--door", ":33364"}, "bad value for --door: :33364"},
+        {{"--door", "host/x"}, "bad value for --door: host/x"},
     };
     for (const Case& c : cases) {
         DesktopOptions o;
@@ -133,6 +136,24 @@ TEST(DesktopOptions, TheGameServiceIsOffUnlessAServerIsNamed) {
     EXPECT_EQ(o.redisAddress, "127.0.0.1:7000");
     EXPECT_EQ(o.playerName, "Ann");
     EXPECT_EQ(o.inviteName, "Bob");
+}
+
+TEST(DesktopOptions, TheGameDataServerIsNoneUnlessOneIsNamed) {
+    const struct {
+        std::vector<std::string> args;
+        std::string host;
+        int port;
+    } cases[] = {
+        {{}, "", 33364},
+        {{"--door", "127.0.0.1"}, "127.0.0.1", 33364},
+        {{"--door", "door.example:8080"}, "door.example", 8080},
+    };
+    for (const auto& c : cases) {
+        DesktopOptions o;
+        ASSERT_EQ(parseOptions(c.args, o), "");
+        EXPECT_EQ(o.doorHost, c.host);
+        EXPECT_EQ(o.doorPort, c.port);
+    }
 }
 
 TEST(DesktopOptions, ScreenshotsDefaultToOneASecondAndTheEnd) {
