@@ -159,6 +159,8 @@ bool DoorServer::openClaims() {
 
 void DoorServer::routes() {
     http_.set_payload_max_length(kMaxRequestSize);
+    // Answers go out at once, not held back for an acknowledgement of the last.
+    http_.set_tcp_nodelay(true);
     http_.Post(std::string(kEndpoint),
                [this](const httplib::Request& request, httplib::Response& response) {
                    serveDoor(request, response);

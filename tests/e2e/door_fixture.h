@@ -33,11 +33,12 @@ protected:
     virtual testing::TestWorld::Options worldOptions() {
         return {.assetsRoot = GRIDORA_ASSETS_DIR, .searchPaths = {"gfx/game/small", "gfx/game/en"}};
     }
-    virtual std::string deviceLanguage() { return "en_US"; }
-    virtual std::string deviceCountry() { return "US"; }
+    virtual std::string deviceLanguage() const { return "en_US"; }
+    virtual std::string deviceCountry() const { return "US"; }
 
     void SetUp() override {
         world_ = std::make_unique<testing::TestWorld>(worldOptions());
+        driver_ = &world_->driver();
         world_->host().script(host::methods::kGetLanguage, deviceLanguage());
         world_->host().script(host::methods::kGetCountry, deviceCountry());
         ASSERT_NE(AppManager::sharedAppManager(), nullptr);
@@ -143,6 +144,7 @@ protected:
     }
 
     std::unique_ptr<testing::TestWorld> world_;
+    engine2d::testing::Driver* driver_ = nullptr;
     std::filesystem::path content_;
     std::unique_ptr<doorserver::DoorServer> server_;
     std::thread serving_;
