@@ -44,7 +44,12 @@ constexpr std::array<FaultName, 7> kFaults{{{"none", Fault::None},
                                             {"oversize", Fault::Oversize},
                                             {"silent", Fault::Silent}}};
 
+// The file's bytes; empty for anything but a readable regular file (a folder does not read).
 std::string readWhole(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return {};
+    }
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -59,7 +64,10 @@ Json::Value addressesFor(const Json::Value& pictures, const std::string& host) {
     for (const std::string& language : pictures.getMemberNames()) {
         std::string address = json::stringMember(pictures, language.c_str());
         if (!address.empty() && address[0] == '/') {
-            address = "http://" + host + address;
+            std::string full = "http://";
+            full += host;
+            full += address;
+            address = std::move(full);
         }
         out[language] = address;
     }

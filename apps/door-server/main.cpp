@@ -7,10 +7,12 @@
 // Prints "door-server listening on http://HOST:PORT" once it takes requests; ends on SIGINT or
 // SIGTERM.
 #include <pthread.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -44,6 +46,10 @@ int usage(const char* why) {
 // The envelope key from a file, so that it is never on a command line; a final line break is
 // not part of it.
 bool readKey(const std::string& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     std::string key{std::istreambuf_iterator<char>(in), {}};
     while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) {
@@ -126,8 +132,9 @@ int main(int argc, char** argv) {
     std::printf("door-server listening on http://%s:%d\n", command.host.c_str(), port);
     std::fflush(stdout);
     const bool served = server.listen();
-    // Ended by a signal, the waiter has returned; otherwise it is woken here.
-    pthread_kill(waiter.native_handle(), SIGTERM);
+    // Ended by a signal, the waiter has returned; otherwise the signal it waits for wakes it
+    // (blocked in every thread, it stays pending until the waiter takes it).
+    ::kill(::getpid(), SIGTERM);
     waiter.join();
     return served ? 0 : 1;
 }

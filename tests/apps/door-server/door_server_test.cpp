@@ -173,7 +173,8 @@ TEST_F(DoorServerTest, EachFaultSpoilsTheAnswerAndClaimsNothing) {
 TEST(DoorServerSetupTest, ADataFileThatDoesNotReadIsReported) {
     engine2d::testing::TempFolder folder;
     std::ofstream(folder.path() / "bad.json") << "{ not json";
-    for (const char* name : {"bad.json", "missing.json"}) {
+    std::filesystem::create_directories(folder.path() / "folder.json");
+    for (const char* name : {"bad.json", "missing.json", "folder.json"}) {
         DoorServer server(Options{.dataFile = (folder.path() / name).string(),
                                   .claimsFile = (folder.path() / "c.sqlite").string()});
         EXPECT_NE(server.error(), "") << name;
