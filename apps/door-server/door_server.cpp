@@ -278,8 +278,10 @@ Json::Value DoorServer::gameInformation(const Json::Value& request, const std::s
         answer["gift_idx"] = 0;
         answer["gift_desc"] = "";
     }
-    // A fixed time from the data file, for tests and demonstrations; else the clock's.
-    answer["curtime"] = Json::Int64(json::int64Member(data_, "curtime", std::time(nullptr)));
+    // A fixed time from the data file as it is written there, for tests and demonstrations;
+    // else the clock's.
+    answer["curtime"] =
+        data_.isMember("curtime") ? data_["curtime"] : Json::Value(Json::Int64(std::time(nullptr)));
     return answer;
 }
 

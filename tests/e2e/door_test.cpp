@@ -45,12 +45,13 @@ struct Data {
     std::string link = "https://example.com/news";
     std::string update = R"({"version": 25, "subversion": 25})";
     std::string gift = R"({"idx": 0})";
+    std::string curtime = std::to_string(kServerTime);
 
     std::string text() const {
         return R"({"notice": )" + notice + R"(, "notice_picture": )" + pictures +
                R"(, "game_var": {"us": {"notilink": ")" + link + R"(", "crosson": "N"}},)" +
                R"( "game_up": {"us": )" + update + "}, " + R"("gift": )" + gift +
-               R"(, "curtime": )" + std::to_string(kServerTime) + "}";
+               R"(, "curtime": )" + curtime + "}";
     }
 };
 
@@ -208,6 +209,44 @@ TEST_F(DoorTest, GiftAmountsAreAddedIn64BitsAndClamped) {
     EXPECT_EQ(app().getSaveData().getDraw(), 0);
     EXPECT_EQ(app().getSaveData().getLose(), 0) << "an amount beyond 64 bits is none";
     EXPECT_FALSE(app().getCloudRest());
+}
+
+// A save that fails keeps the gift in memory and sends it to the cloud copy, but does not say it
+// was received.
+TEST_F(DoorTest, NoGiftToastWhenTheSaveFails) {
+    std::filesystem::create_directories(world_->writable() / std::string(kSaveFileName));
+    Data data;
+    data.gift = R"({"idx": 3, "win": 2})";
+    startServer(data.text());
+    askDoor();
+    ASSERT_TRUE(frameUntil([this] { return app().getSaveData().getWin() == 2; }));
+    EXPECT_TRUE(world_->host().callsOf(host::methods::kMakeToastLong).empty());
+    bool sent = false;
+    for (const Json::Value& command : world_->host().gameServiceCommands()) {
+        sent = sent || command["command"].asString() == "changejavadata";
+    }
+    EXPECT_TRUE(sent);
+}
+
+// The server's time is believed only as seconds of a plausible date.
+TEST_F(DoorTest, AServerTimeOutsidePlausibleSecondsLeavesTheClock) {
+    for (const char* curtime : {"1700000000000", "999999999", "-1700000000", "4294967296000",
+                                "\"1700000000\"", "1.7e9"}) {
+        SCOPED_TRACE(curtime);
+        const int64_t clock = app().svrTimeMs;
+        Data data;
+        data.curtime = curtime;
+        startServer(data.text());
+        askDoor();
+        const bool fraction = std::string(curtime) == "1.7e9";
+        if (fraction) {
+            EXPECT_EQ(app().svrTimeMs, 1'700'000'000'000);
+        } else {
+            EXPECT_LT(app().svrTimeMs - clock, 10'000);
+            EXPECT_GE(app().svrTimeMs, clock);
+        }
+        stopServer();
+    }
 }
 
 // Every wrong answer is dropped: nothing changes and nothing shows.
