@@ -38,7 +38,9 @@ const char* const kUsage =
     "  --redis HOST:PORT    play online through the game service on this Redis server\n"
     "                       (default: none, the game has no game service)\n"
     "  --player NAME        the game-service profile's name (default: the system user)\n"
-    "  --invite NAME        whom \"invite friends\" invites (default: the last opponent)\n";
+    "  --invite NAME        whom \"invite friends\" invites (default: the last opponent)\n"
+    "  --door HOST[:PORT]   the game-data server's notices, update offers and gifts (port\n"
+    "                       33364 when none is given; default: no server)\n";
 
 namespace {
 
@@ -77,6 +79,22 @@ bool parseTimes(std::string_view text, std::vector<float>& times) {
         }
         text.remove_prefix(comma + 1);
     }
+}
+
+bool parseDoor(std::string_view text, DesktopOptions& options) {
+    const auto colon = text.rfind(':');
+    options.doorHost = std::string(text.substr(0, colon));
+    if (colon != std::string_view::npos) {
+        const std::string_view port = text.substr(colon + 1);
+        const auto [ptr, ec] =
+            std::from_chars(port.data(), port.data() + port.size(), options.doorPort);
+        if (ec != std::errc() || ptr != port.data() + port.size() || options.doorPort < 1 ||
+            options.doorPort > 65535) {
+            return false;
+        }
+    }
+    return !options.doorHost.empty() &&
+           options.doorHost.find_first_of("/?#@ ") == std::string::npos;
 }
 
 bool parseRenderer(std::string_view text, engine2d::RendererChoice& choice) {
@@ -154,6 +172,8 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         options.playerName = value;
     } else if (flag == "--invite") {
         options.inviteName = value;
+    } else if (flag == "--door") {
+        return parseDoor(value, options);
     } else {
         return false;
     }
@@ -165,7 +185,7 @@ bool takesValue(std::string_view flag) {
         "--language",   "--country",    "--assets", "--writable", "--social-page", "--store-page",
         "--video-page", "--screenshot", "--tap",    "--back",     "--background",  "--foreground",
         "--quit-after", "--seconds",    "--at",     "--ready-fd", "--frames-fd",   "--renderer",
-        "--redis",      "--player",     "--invite", "--content"};
+        "--redis",      "--player",     "--invite", "--content",  "--door"};
     return std::ranges::find(kFlags, flag) != std::end(kFlags);
 }
 

@@ -47,6 +47,10 @@ struct DesktopOptions {
     std::string playerName;
     std::string inviteName;
 
+    // The game-data server ("HOST" or "HOST:PORT"); none by default, then nothing is asked.
+    std::string doorHost;
+    int doorPort = 33364;
+
     // Screenshots: the first scene run on the software renderer with no display.
     std::optional<std::string> screenshotFolder;
     float seconds = 3;

@@ -30,6 +30,7 @@
 #include "engine2d/render/sdl/SdlWindowRenderer.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/time/Clock.h"
+#include "gridora/app/app_manager.h"
 #include "gridora/app/game_application.h"
 #include "gridora/host/native_entry.h"
 #include "gridora/menus/title_scene.h"
@@ -455,6 +456,9 @@ int runDesktop(const DesktopOptions& options) {
     }
     if (options.socialPage) {
         TitleScene::setSocialPageAddress(*options.socialPage);
+    }
+    if (!options.doorHost.empty()) {
+        AppManager::setDoorServer(options.doorHost, options.doorPort);
     }
     return options.screenshotFolder ? runScreenshots(options) : runWindow(options);
 }

@@ -216,7 +216,9 @@ void AppManager::GiftEnd(engine2d::HttpClient* /*client*/, const engine2d::HttpR
     const bool saved = saveSaveData();
     setMyWinLose();
     if (saved) {
-        toastLong(getstringDataStr(kGiftReceivedText));
+        std::string text = getstringDataStr(kGiftReceivedText);
+        ztutils::ReplaceString(text, "|", "\n");
+        toastLong(text);
     }
 }
 

@@ -102,6 +102,9 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
         {{"--player", ""}, "bad value for --player: "},
         {{"--content", "ftp://example.com"}, "bad value for --content: ftp://example.com"},
         {{"--content"}, "missing value after --content"},
+        {{"--door", "host:0"}, "bad value for --door: host:0"},
+        {{"--door", ":33364"}, "bad value for --door: :33364"},
+        {{"--door", "host/x"}, "bad value for --door: host/x"},
     };
     for (const Case& c : cases) {
         DesktopOptions o;
@@ -150,6 +153,24 @@ TEST(DesktopOptions, ThePhonesMissingCountriesAndTheContentServer) {
     DesktopOptions o;
     ASSERT_EQ(parseOptions({"--content", "http://127.0.0.1:8080"}, o), "");
     EXPECT_EQ(o.contentServer, "http://127.0.0.1:8080");
+}
+
+TEST(DesktopOptions, TheGameDataServerIsNoneUnlessOneIsNamed) {
+    const struct {
+        std::vector<std::string> args;
+        std::string host;
+        int port;
+    } cases[] = {
+        {{}, "", 33364},
+        {{"--door", "127.0.0.1"}, "127.0.0.1", 33364},
+        {{"--door", "door.example:8080"}, "door.example", 8080},
+    };
+    for (const auto& c : cases) {
+        DesktopOptions o;
+        ASSERT_EQ(parseOptions(c.args, o), "");
+        EXPECT_EQ(o.doorHost, c.host);
+        EXPECT_EQ(o.doorPort, c.port);
+    }
 }
 
 TEST(DesktopOptions, ScreenshotsDefaultToOneASecondAndTheEnd) {
