@@ -89,7 +89,7 @@ bool AgreeScene::init() {
     engine2d::Node* privacy =
         addPanel(visible.width / 2, kPanelOffsetY, kPrivacyFirst, kPrivacyLast);
     m_privacyView = dynamic_cast<engine2d::ScrollView*>(privacy->getChildByName("terms"));
-    m_privacyBox = addCheckBox(privacy, &AgreeScene::onClick_Agree2, m_privacyMark);
+    addCheckBox(privacy, &AgreeScene::onClick_Agree2, m_privacyMark);
     sendTrackerScreenInfo("AGREE");
     return true;
 }

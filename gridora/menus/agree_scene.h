@@ -52,7 +52,6 @@ public:
     engine2d::ScrollView* getServiceView() const { return m_serviceView; }
     engine2d::ScrollView* getPrivacyView() const { return m_privacyView; }
     TouchSprite* getServiceBox() const { return m_serviceBox; }
-    TouchSprite* getPrivacyBox() const { return m_privacyBox; }
 
 protected:
     AgreeScene();
@@ -76,7 +75,6 @@ private:
     engine2d::ScrollView* m_serviceView = nullptr;
     engine2d::ScrollView* m_privacyView = nullptr;
     TouchSprite* m_serviceBox = nullptr;
-    TouchSprite* m_privacyBox = nullptr;
     engine2d::Sprite* m_serviceMark = nullptr;
     engine2d::Sprite* m_privacyMark = nullptr;
 };

@@ -94,10 +94,6 @@ std::string CrossManager::getCrossCountry() const {
     return settings().getStringForKey(kCountryKey, "");
 }
 
-std::string CrossManager::getCrossLanguage() const {
-    return settings().getStringForKey(kLanguageKey, "");
-}
-
 int CrossManager::queueCount() const {
     return std::clamp(getCrossCnt(), 0, kMaxEntries);
 }

@@ -39,9 +39,8 @@ public:
     std::string getCrossUrl(int index) const;
     std::string getCrossPackage(int index) const;
     int getCrossPlayCnt() const;
-    // The device's country and language as the host reported them at creation.
+    // The device's country as the host reported it at creation.
     std::string getCrossCountry() const;
-    std::string getCrossLanguage() const;
 
     // The queue may be walked: enabled for this launch and stored as on.
     bool isQueueActive() const { return enabled_ && getCrossOn(); }
@@ -52,7 +51,6 @@ public:
 
     // Off also clears the stored queue, so that it is not shown later either.
     void setCrossCDNEnable(bool enable);
-    bool isCrossCDNEnabled() const { return enabled_; }
     void setNotiOnKoreanAppname(const std::string& name);
     std::string getNotiOnKoreanAppname() const;
 
