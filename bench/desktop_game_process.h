@@ -23,6 +23,12 @@ extern char** environ;
 
 namespace gridora::bench {
 
+// A first start outside Korea and Europe shows the logo for three seconds and slides to the
+// title: scripted input meant for the title comes this much later.
+inline constexpr double kTitleAfter = 3.6;
+// What the game is told of the device, so that no consent question comes first.
+inline const std::vector<std::string> kDevice{"--language", "en", "--country", "US"};
+
 struct GameProcess {
     pid_t pid = 0;
     int ready = -1;   // read end of the game's "ready" line

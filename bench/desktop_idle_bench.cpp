@@ -67,13 +67,16 @@ void measure(benchmark::State& state, const std::vector<std::string>& script, do
     for (auto _ : state) {
         const engine2d::testing::TempFolder writable;
         std::vector<std::string> options{"--renderer", "software"};
+        options.insert(options.end(), gridora::bench::kDevice.begin(),
+                       gridora::bench::kDevice.end());
         options.insert(options.end(), script.begin(), script.end());
         GameProcess game = gridora::bench::spawnGame(writable, options, true);
         if (game.pid == 0 || !gridora::bench::waitReady(game)) {
             state.SkipWithError("the game did not start");
             break;
         }
-        const auto settled = Clock::now() + std::chrono::duration<double>(settle);
+        const auto settled =
+            Clock::now() + std::chrono::duration<double>(settle + gridora::bench::kTitleAfter);
         countFramesUntil(game, std::chrono::time_point_cast<Clock::duration>(settled));
         const auto start = Clock::now();
         const double cpuBefore = processCpuSeconds(game.pid);
@@ -99,17 +102,23 @@ const std::string kTitleSingle3 = "160,556";
 const std::string kTitleTwoPlayers = "368,195";
 const std::string kChoice3 = "150,195";
 
+// A tap `time` seconds after the title has come.
+std::string tapAt(double time, const std::string& point) {
+    return std::to_string(time + gridora::bench::kTitleAfter) + ":" + point;
+}
+
 std::string tapCell(float time, int row, int column) {
-    return std::to_string(time) + ":" + std::to_string(kCellX[column]) + "," +
-           std::to_string(kCellY[row]);
+    return std::to_string(time + gridora::bench::kTitleAfter) + ":" +
+           std::to_string(kCellX[column]) + "," + std::to_string(kCellY[row]);
 }
 
-// From the title to a two-player game of noughts and crosses; its first move may come at 3 s.
+// From the title to a two-player game of noughts and crosses; its first move may come 3 s
+// after the title.
 std::vector<std::string> twoPlayersFromTheTitle() {
-    return {"--tap", "0.5:" + kTitleTwoPlayers, "--tap", "1:" + kChoice3};
+    return {"--tap", tapAt(0.5, kTitleTwoPlayers), "--tap", tapAt(1, kChoice3)};
 }
 
-// The title, which the game opens on, with nobody touching it.
+// The title, which the game comes to after the logo, with nobody touching it.
 void BM_StillTitle(benchmark::State& state) {
     measure(state, {}, 3);
 }
@@ -118,7 +127,7 @@ BENCHMARK(BM_StillTitle)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(
 // Against the computer, paused on the player's first move: the pause overlay over a board that
 // waits.
 void BM_StillPausedGame(benchmark::State& state) {
-    measure(state, {"--tap", "0.5:" + kTitleSingle3, "--tap", "4:" + kPauseButton}, 6);
+    measure(state, {"--tap", tapAt(0.5, kTitleSingle3), "--tap", tapAt(4, kPauseButton)}, 6);
 }
 BENCHMARK(BM_StillPausedGame)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

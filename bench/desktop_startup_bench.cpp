@@ -17,7 +17,7 @@ using engine2d::testing::TempFolder;
 using gridora::bench::GameProcess;
 
 // Long enough for the first game and its result screen.
-constexpr double kGameSeconds = 12;
+constexpr double kGameSeconds = 12 + gridora::bench::kTitleAfter;
 
 void BM_StartToFirstFrame(benchmark::State& state) {
     if (!gridora::bench::hasDisplay()) {
@@ -27,7 +27,9 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         const TempFolder writable;
         const auto start = std::chrono::steady_clock::now();
-        GameProcess game = gridora::bench::spawnGame(writable, {"--software"});
+        std::vector<std::string> args{"--software"};
+        args.insert(args.end(), gridora::bench::kDevice.begin(), gridora::bench::kDevice.end());
+        GameProcess game = gridora::bench::spawnGame(writable, args);
         if (game.pid == 0 || !gridora::bench::waitReady(game)) {
             state.SkipWithError("the game did not start");
             break;
@@ -48,12 +50,14 @@ std::vector<std::string> oneGameScript() {
     constexpr int kOrder[][2] = {{1, 1}, {0, 0}, {2, 2}, {0, 2}, {2, 0},
                                  {0, 1}, {1, 0}, {1, 2}, {2, 1}};
     // Through the title's noughts-and-crosses button, on the software renderer.
-    std::vector<std::string> args{"--software", "--tap", "0.5:160,556"};
+    std::vector<std::string> args{"--software", "--tap",
+                                  std::to_string(0.5 + gridora::bench::kTitleAfter) + ":160,556"};
+    args.insert(args.end(), gridora::bench::kDevice.begin(), gridora::bench::kDevice.end());
     for (int k = 0; k < 32; ++k) {
         const auto& [row, column] = kOrder[k % 9];
         args.emplace_back("--tap");
-        args.push_back(std::to_string(3.0 + 0.25 * k) + ":" + std::to_string(kXs[column]) + "," +
-                       std::to_string(kYs[row]));
+        args.push_back(std::to_string(3.0 + gridora::bench::kTitleAfter + 0.25 * k) + ":" +
+                       std::to_string(kXs[column]) + "," + std::to_string(kYs[row]));
     }
     args.insert(args.end(), {"--quit-after", std::to_string(kGameSeconds)});
     return args;

@@ -13,7 +13,8 @@ namespace gridora::desktop {
 const char* const kUsage =
     "usage: gridora [options]\n"
     "  --language CODE      device language (default: from LC_ALL, LC_MESSAGES or LANG)\n"
-    "  --country CODE       device country (default: from the same locale)\n"
+    "  --country CODE       device country (default: from the same locale); \"null\" or \"\"\n"
+    "                       play a phone whose country is not known\n"
     "  --renderer gpu|software\n"
     "                       draw with the GPU or with the software renderer (default: the\n"
     "                       GPU, unless its OpenGL runs on the CPU)\n"
@@ -23,6 +24,7 @@ const char* const kUsage =
     "  --social-page URL    the maker's social-network page (the title's social button)\n"
     "  --store-page URL     the maker's page in the store (the more-games buttons)\n"
     "  --video-page URL     the maker's video channel (the title's video button)\n"
+    "  --content URL        the content server whose more-games list the game fetches at start\n"
     "  --tap T:X,Y          tap the design point X,Y (480 x 800, origin bottom left) at T s\n"
     "  --back T             press the back key at T s\n"
     "  --background T       send the game to the background at T s\n"
@@ -36,7 +38,9 @@ const char* const kUsage =
     "  --redis HOST:PORT    play online through the game service on this Redis server\n"
     "                       (default: none, the game has no game service)\n"
     "  --player NAME        the game-service profile's name (default: the system user)\n"
-    "  --invite NAME        whom \"invite friends\" invites (default: the last opponent)\n";
+    "  --invite NAME        whom \"invite friends\" invites (default: the last opponent)\n"
+    "  --door HOST[:PORT]   the game-data server's notices, update offers and gifts (port\n"
+    "                       33364 when none is given; default: no server)\n";
 
 namespace {
 
@@ -77,6 +81,22 @@ bool parseTimes(std::string_view text, std::vector<float>& times) {
     }
 }
 
+bool parseDoor(std::string_view text, DesktopOptions& options) {
+    const auto colon = text.rfind(':');
+    options.doorHost = std::string(text.substr(0, colon));
+    if (colon != std::string_view::npos) {
+        const std::string_view port = text.substr(colon + 1);
+        const auto [ptr, ec] =
+            std::from_chars(port.data(), port.data() + port.size(), options.doorPort);
+        if (ec != std::errc() || ptr != port.data() + port.size() || options.doorPort < 1 ||
+            options.doorPort > 65535) {
+            return false;
+        }
+    }
+    return !options.doorHost.empty() &&
+           options.doorHost.find_first_of("/?#@ ") == std::string::npos;
+}
+
 bool parseRenderer(std::string_view text, engine2d::RendererChoice& choice) {
     if (text == "gpu" || text == "software") {
         choice = text == "gpu" ? engine2d::RendererChoice::Gpu : engine2d::RendererChoice::Software;
@@ -103,7 +123,9 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
     if (flag == "--language") {
         options.language = value;
     } else if (flag == "--country") {
+        // Empty too: a phone without a SIM reports no country.
         options.country = value;
+        return true;
     } else if (flag == "--assets") {
         options.assetsFolder = value;
     } else if (flag == "--writable") {
@@ -116,6 +138,9 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         return isWebAddress(value);
     } else if (flag == "--video-page") {
         options.videoPage = value;
+        return isWebAddress(value);
+    } else if (flag == "--content") {
+        options.contentServer = value;
         return isWebAddress(value);
     } else if (flag == "--screenshot") {
         options.screenshotFolder = value;
@@ -147,6 +172,8 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         options.playerName = value;
     } else if (flag == "--invite") {
         options.inviteName = value;
+    } else if (flag == "--door") {
+        return parseDoor(value, options);
     } else {
         return false;
     }
@@ -158,7 +185,7 @@ bool takesValue(std::string_view flag) {
         "--language",   "--country",    "--assets", "--writable", "--social-page", "--store-page",
         "--video-page", "--screenshot", "--tap",    "--back",     "--background",  "--foreground",
         "--quit-after", "--seconds",    "--at",     "--ready-fd", "--frames-fd",   "--renderer",
-        "--redis",      "--player",     "--invite"};
+        "--redis",      "--player",     "--invite", "--content",  "--door"};
     return std::ranges::find(kFlags, flag) != std::end(kFlags);
 }
 

@@ -34,6 +34,8 @@ struct DesktopOptions {
     std::optional<std::string> socialPage;
     std::string storePage{kDefaultStorePage};
     std::string videoPage{kDefaultVideoPage};
+    // The content server of the more-games list; none (the default) shows no more-games page.
+    std::string contentServer;
     std::vector<ScriptedInput> script;  // sorted by time
     float quitAfter = 0;                // seconds; 0 runs until the game ends
     int readyFd = -1;   // "ready\n" is written here once the first frame is presented
@@ -44,6 +46,10 @@ struct DesktopOptions {
     std::string redisAddress;
     std::string playerName;
     std::string inviteName;
+
+    // The game-data server ("HOST" or "HOST:PORT"); none by default, then nothing is asked.
+    std::string doorHost;
+    int doorPort = 33364;
 
     // Screenshots: the first scene run on the software renderer with no display.
     std::optional<std::string> screenshotFolder;

@@ -30,9 +30,11 @@
 #include "engine2d/render/sdl/SdlWindowRenderer.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/time/Clock.h"
+#include "gridora/app/app_manager.h"
 #include "gridora/app/game_application.h"
 #include "gridora/host/native_entry.h"
 #include "gridora/menus/title_scene.h"
+#include "gridora/promo/more_manager.h"
 
 namespace gridora::desktop {
 
@@ -92,6 +94,14 @@ void installHost(const DesktopOptions& options) {
     services.gameService = makeGameServiceChannel(
         options, [overlay](const std::string& text) { overlay->show(text, ToastLength::Long); });
     host::installBackend(std::make_shared<DesktopHost>(std::move(services)));
+}
+
+// As a phone's host does at start: the more-games list is fetched from the content server.
+void requestMoreGames(const DesktopOptions& options) {
+    if (!options.contentServer.empty()) {
+        host::nativeMoreSet({"AOS_PACKAGE", "png",
+                             options.contentServer + std::string(MoreManager::kListPath), "", ""});
+    }
 }
 
 void applySurfaceAttributes() {
@@ -339,6 +349,7 @@ int runWindow(const DesktopOptions& options) {
         std::fputs(kNoDisplayMessage, stderr);
         return 1;
     }
+    requestMoreGames(options);
     Director* director = Director::getInstance();
     auto* window = dynamic_cast<engine2d::SdlWindowRenderer*>(director->getRenderer());
     setUpWindowFrames(*window);
@@ -401,6 +412,7 @@ int runScreenshots(const DesktopOptions& options) {
     installHost(options);
     std::unique_ptr<GameApplication> app = createGameApplication();
     app->applicationDidFinishLaunching();
+    requestMoreGames(options);
 
     ScriptPlayer script(options.script);
     const std::vector<float> shots = screenshotTimes(options);
@@ -444,6 +456,9 @@ int runDesktop(const DesktopOptions& options) {
     }
     if (options.socialPage) {
         TitleScene::setSocialPageAddress(*options.socialPage);
+    }
+    if (!options.doorHost.empty()) {
+        AppManager::setDoorServer(options.doorHost, options.doorPort);
     }
     return options.screenshotFolder ? runScreenshots(options) : runWindow(options);
 }

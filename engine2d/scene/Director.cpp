@@ -47,6 +47,9 @@ Director::Director()
 }
 
 Director::~Director() {
+    // The shared client delivers through this director's queue: it ends first, so that no
+    // answer is posted to a queue that has gone.
+    HttpClient::destroyInstance();
     purge();
     AutoreleasePool::current().clear();
     actionManager_->removeAllActions();

@@ -15,6 +15,7 @@
 #include "gridora/host/native_entry.h"
 #include "gridora/server/var_list.h"
 #include "gridora/service/host_answer_queue.h"
+#include "gridora/ui/image_downloader.h"
 #include "gridora/ui/ui_sound.h"
 #include "gridora/util/envelope.h"
 #include "gridora/util/ztutils.h"
@@ -80,20 +81,6 @@ std::string soundPath(const engine2d::Value& file) {
     return std::string(kSoundFolder) + file.asString();
 }
 
-// The files the library itself keeps in the writable folder, with the settings store's
-// companions.
-bool isOwnFile(const std::filesystem::path& normal) {
-    const std::string settings = UserDefault::kFileName;
-    for (const std::string& own :
-         {std::string(kSaveFileName), std::string(kDownloadListFileName), settings,
-          settings + "-wal", settings + "-shm", settings + "-journal"}) {
-        if (normal == own) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A recorded picture name must name a file inside the writable folder other than the
 // library's own, and must not hold the list's separator, which would split it into other names
 // when the list is read back.
@@ -108,7 +95,7 @@ bool isDownloadedImageName(std::string_view name) {
     }
     const std::filesystem::path normal = path.lexically_normal();
     return !normal.empty() && normal != "." && *normal.begin() != ".." &&
-           !normal.filename().empty() && !isOwnFile(normal);
+           !normal.filename().empty() && !isLibraryFileName(normal.string());
 }
 
 engine2d::RefPtr<AppManager>& sharedSlot() {
@@ -228,6 +215,13 @@ void AppManager::init() {
     cloudReset_ = getCloudRest();
     connectNativeReceivers();
     setUiSoundEffectPlayer([this](const std::string& name) { playSoundEffect(name); });
+    ImageDownloader::setDownloadRecorder(
+        [this](const std::string& name) { addDownImgFiles(name); });
+    VarList& vars = *VarList::getInstance();
+    vars.onGift = [this](int32_t index) { receiveGift(index); };
+    vars.onNoticeImage = [](const std::string& url, const std::string& fileName) {
+        ImageDownloader::SendHttpRequest(url, nullptr, fileName);
+    };
 }
 
 AppManager::~AppManager() {
@@ -236,6 +230,13 @@ AppManager::~AppManager() {
     setUiSoundEffectPlayer(nullptr);
     alive_.reset();
 
+    VarList& vars = *VarList::getInstance();
+    vars.onGift = nullptr;
+    vars.onNoticeImage = nullptr;
+    // No download may keep a picture once the list of those to delete has been read.
+    ImageDownloader::setDownloadRecorder(nullptr);
+    ImageDownloader::destroy();
+    ImageNotificationCenter::purgeInstance();
     deleteDownloadedImages();
     unloadSoundEffects();
     listeners_.remove(this);

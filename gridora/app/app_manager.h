@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,13 @@
 #include "gridora/app/player_data_info.h"
 #include "gridora/app/player_records.h"
 #include "gridora/app/save_data.h"
+#include "gridora/server/download_name.h"
 #include "gridora/service/zt_play_game_listener.h"
 
 namespace engine2d {
 class AudioEngine;
+class HttpClient;
+struct HttpResponse;
 class Scene;
 class Scheduler;
 }  // namespace engine2d
@@ -30,9 +34,6 @@ namespace gridora {
 
 class ZtLayer;
 
-// The list of pictures the image downloader saved in the writable folder, masked like the save
-// file; the pictures are deleted when the manager goes.
-inline constexpr std::string_view kDownloadListFileName = "kdownlist.lst";
 // Sound-effect table (effect name to file name under kSoundFolder).
 inline constexpr std::string_view kSoundEffectTableFile = "raw/SoundEffects.plist";
 inline constexpr std::string_view kSoundFolder = "mfx/";
@@ -137,6 +138,39 @@ public:
     static std::string makeJsonData(const Json::Value& value);
     static std::string decriptJsonData(std::string_view envelope);
 
+    // --- the game-data server ("door") ---------------------------------------------------------
+    static constexpr int kDoorPort = 33364;
+    static constexpr std::string_view kDoorPath = "/ZentorGameData/GameData.aspx";
+    // Posted on the engine's notification centre when the game-information request has ended,
+    // answered or not.
+    static constexpr const char* kDoorAnsweredNotification = "door_answered";
+    // The game-data server's host, a process-wide setting; none (empty) by default, and then
+    // nothing is sent to it.
+    static void setDoorServer(std::string host, int port = kDoorPort);
+    // The endpoint's address, or empty when no server is set.
+    static std::string doorUrl();
+
+    // Receives the HTTP client and the answer on the engine's thread; a manager that has gone
+    // receives nothing.
+    using DoorCallback = void (AppManager::*)(engine2d::HttpClient* client,
+                                              const engine2d::HttpResponse* response);
+    // One POST of length bytes of body; userData comes back as the answer's tag.
+    void conSvrData(const std::string& url, const char* body, std::size_t length,
+                    DoorCallback callback, const std::string& userData);
+    void conSvr(const std::string& url, const char* body, std::size_t length,
+                DoorCallback callback);
+    // Asks the game-data server for the game information ("MD_GAMEINFO"), when one is set.
+    void connectDoor();
+    void connectDoorEnd(engine2d::HttpClient* client, const engine2d::HttpResponse* response);
+    // Claims a gift, its contents bound as they are now; an index is claimed once at a time and
+    // applied at most once per run.
+    void receiveGift(int32_t index);
+    void GiftEnd(engine2d::HttpClient* client, const engine2d::HttpResponse* response);
+    // The game-information request is on its way.
+    bool isDoorPending() const { return doorRequests_ > 0; }
+    // The id the game-data server knows this installation by, made at the first request.
+    std::string doorPlayerId();
+
     // Game service: dispatches one host answer to the listeners.
     void ZtPlayGameMessageEnd(const std::string& text);
     void addZtPlayGameListener(ZtPlayGameListener* listener);
@@ -207,6 +241,12 @@ private:
     SaveData saveData_;
     PlayerRecords records_;
     AchievementReporter achievements_;
+    void endDoorRequest();
+
+    int doorRequests_ = 0;
+    // Gift claims on their way, with the contents bound when each was sent.
+    std::map<int32_t, std::string> giftClaims_;
+    std::set<int32_t> giftsApplied_;
     // The clorest setting as the host's threads read it, kept equal to the store.
     std::atomic<bool> cloudReset_{false};
     // Work the host's threads hand to the engine's thread reaches the manager only while this

@@ -5,14 +5,19 @@
 
 #include "engine2d/media/AudioEngine.h"
 #include "engine2d/platform/FileUtils.h"
+#include "engine2d/platform/HttpClient.h"
 #include "engine2d/render/Renderer.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Label.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/host/native_entry.h"
+#include "gridora/menus/agree_scene.h"
+#include "gridora/menus/cross_manager.h"
 #include "gridora/menus/gdpr_manager.h"
+#include "gridora/menus/gdpr_scene.h"
+#include "gridora/menus/logo.h"
 #include "gridora/menus/menu_links.h"
-#include "gridora/menus/title_scene.h"
+#include "gridora/promo/more_manager.h"
 #include "gridora/server/var_list.h"
 #include "gridora/ui/zt_layer.h"
 #include "gridora/util/ztutils.h"
@@ -70,11 +75,6 @@ ZtLayer* runningMainLayer() {
     return manager != nullptr ? manager->getMainLayer() : nullptr;
 }
 
-// Until the consent and logo scenes exist the game opens on the title.
-engine2d::Scene* createFirstScene() {
-    return TitleScene::scene();
-}
-
 }  // namespace
 
 const ArtSizeClass& artSizeClassForFrameHeight(float h) {
@@ -99,10 +99,15 @@ GameApplication::GameApplication(ViewFactory createView)
     g_pauseApp = false;
     connectNativeEntries();
     connectMenuScenes();
+    connectPromotionPackage();
 }
 
 GameApplication::~GameApplication() {
     disconnectNativeEntries();
+    disconnectPromotionPackage();
+    // Requests still on their way are dropped before anything they would answer goes, and
+    // before the director whose thread they answer on.
+    engine2d::HttpClient::destroyInstance();
     if (launched_) {
         // Silence first; the audio engine itself goes after the manager, which unloads its
         // effects from it.
@@ -113,6 +118,8 @@ GameApplication::~GameApplication() {
     AppManager::purgeSharedAppManager();
     engine2d::AudioEngine::end();
     VarList::purgeSharedVarLIst();
+    CrossManager::purgeCrossManager();
+    MoreManager::closeInstance();
     GdprManager::purgeGdprManager();
 }
 
@@ -132,7 +139,17 @@ bool GameApplication::applicationDidFinishLaunching() {
     addArtFolders();
     setFrameInterval();
     manager->setPlayCnt(manager->getPlayCnt() + 1);
-    director->runWithScene(createFirstScene());
+    GdprManager* gdpr = GdprManager::getInstance();
+    gdpr->checkGdprOn();
+    if (ztutils::istartsWith(VarList::getInstance()->getSVR_VAR_Language(), "ko") &&
+        !manager->getAgree()) {
+        // The terms scene hands the name on itself once they are agreed.
+        director->runWithScene(AgreeScene::scene());
+        g_bAppInitEnd = true;
+        return true;
+    }
+    CrossManager::getInstance()->setNotiOnKoreanAppname(manager->getstringDataStr("appname"));
+    director->runWithScene(gdpr->isConsentNeeded() ? GdprScene::scene() : Logo::scene());
     g_bAppInitEnd = true;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "gridora/server/download_name.h"
 #include "gridora/util/uvar_encrypt.h"
 
 namespace gridora {
@@ -19,9 +20,7 @@ inline constexpr unsigned char kWritableFileMask = 0xA7;
 void maskBytes(std::span<unsigned char> bytes);
 void maskBytes(std::string& bytes);
 
-// The save file in the writable folder, and the most of it that is read: the record takes a
-// few hundred bytes.
-inline constexpr std::string_view kSaveFileName = "ztgames.sav";
+// The most of the save file (kSaveFileName) that is read: the record takes a few hundred bytes.
 inline constexpr std::size_t kMaxSaveFileSize = 4096;
 
 // The player's persistent record: the online match record and the single-player progress,

@@ -83,6 +83,7 @@ TitleScene* TitleScene::create() {
 TitleScene::TitleScene() = default;
 
 TitleScene::~TitleScene() {
+    stopWaitingForDoor();
     hideMidAd();
     unschedule(&TitleScene::changeTouchEnable);
     if (AppManager* manager = AppManager::sharedAppManager()) {
@@ -394,17 +395,6 @@ void TitleScene::onInvited() {
 
 // --- the checks of each visit ----------------------------------------------------------------
 
-void TitleScene::checkVarVersion() {
-    // The update offers and the server's notice come with the title's popups; until then a
-    // visit goes straight to the step after them.
-    optionUpdateCancel();
-}
-
-void TitleScene::optionUpdateCancel() {
-    checkGoogleInvite();
-    app().invitedAtLogin = false;
-}
-
 bool TitleScene::checkGoogleInvite() {
     AppManager& manager = app();
     const char* command = nullptr;
@@ -421,12 +411,6 @@ bool TitleScene::checkGoogleInvite() {
     m_state.onlineRule33 = 0;
     send(command);
     return true;
-}
-
-void TitleScene::checkPopUpProcess() {
-    // The promotion package queues no popups of its own yet, so the queue is never active and
-    // the banner shows at once.
-    showAd(0);
 }
 
 // --- entering and leaving --------------------------------------------------------------------
@@ -447,6 +431,7 @@ void TitleScene::onEnterTransitionDidFinish() {
 
 void TitleScene::onExitTransitionDidStart() {
     ZtLayer::onExitTransitionDidStart();
+    stopWaitingForDoor();
     app().removeZtPlayGameListener(this);
     app().titleActive = false;
     // A local game (or any other scene) instead of the match asked for: the game service must

@@ -170,8 +170,16 @@ public:
     void optionUpdateCancel();
     // Acknowledges an invitation waiting in the manager; true when it sent a command.
     bool checkGoogleInvite();
-    // The promotion popups still queued; none without the promotion package.
+    // The promotion popups still queued, the next one shown; each answer shows the one after.
     void checkPopUpProcess();
+    void cross_ok();
+    void cross_close();
+
+    // The answers of the update offers and of a notice.
+    void optionUpdateOk();
+    void versionErrorOk();
+    void versionErrorCancel();
+    void notifyClicked();
 
     // The online match about to open from the title: the request the title sent is answered
     // and must not be left when the title goes.
@@ -263,8 +271,22 @@ private:
     void showInformation(const std::string& message);
     static int64_t monotonicMs();
 
+    // The update offers and the server's notice.
+    void showUpdateOffer(const std::string& text, void (TitleScene::*yes)(),
+                         void (TitleScene::*no)());
+    void showTextNotice();
+    void showPictureNotice();
+    // The first visit's checks wait for the game information while it is on its way.
+    void waitForDoor();
+    void stopWaitingForDoor();
+
     TitleState m_state;
     bool m_matchRequestOpen = false;
+    bool m_waitingForDoor = false;
+
+    // The promotion popup: its picture as a popup over the title; the package of the one shown.
+    bool showPromotionPopup(const std::string& pictureFile, const std::string& package);
+    std::string m_crossPackage;
 
     engine2d::Node* m_background = nullptr;
     TouchSprite* m_crossButton = nullptr;

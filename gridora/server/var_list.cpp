@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gridora/host/host_calls.h"
+#include "gridora/server/download_name.h"
 #include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
 
@@ -214,7 +215,7 @@ void VarList::checkNotify() {
     if (!noticeImageOn) {
         return;
     }
-    const std::string fileName = downloadFileName(image);
+    const std::string fileName = safeDownloadName(image);
     if (!fileName.empty() && onNoticeImage) {
         onNoticeImage(image, fileName);
     }
@@ -292,16 +293,6 @@ void VarList::parseGameUpdateVar() {
     setSVR_VAR_Option_Update_Version(json::intMember(update, "subversion", kBuildVersion));
     setSVR_VAR_Option_Update_AID(json::stringMember(update, "subaid", kDefaultStoreId));
     setSVR_VAR_Option_Update_VALUE(json::stringMember(update, "subdesc"));
-}
-
-std::string downloadFileName(std::string_view url) {
-    const std::size_t slash = url.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? url : url.substr(slash + 1);
-    if (name.empty() || name == "." || name == ".." ||
-        name.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) {
-        return {};
-    }
-    return std::string(name);
 }
 
 }  // namespace gridora

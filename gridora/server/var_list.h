@@ -100,8 +100,4 @@ private:
     std::string noticeMember(std::string_view text) const;
 };
 
-// The file name a downloaded picture is saved under: the part of its address behind the last
-// "/", or empty when that part could not name a file in the writable folder.
-std::string downloadFileName(std::string_view url);
-
 }  // namespace gridora

@@ -64,12 +64,21 @@ public:
     // The whole game: the application made, launched and its first frame run; false when the
     // launch failed.
     bool launch();
+    // Process end and the next start of the game in the same folders (the settings and the
+    // save file stay), on the null renderer; false when the launch failed. The driver, the
+    // director and the audio engine are new ones; the host and its record of calls stay.
+    bool relaunch();
     GameApplication& application() const { return *application_; }
 
 private:
+    void startProcess(std::unique_ptr<engine2d::Renderer> renderer);
+    void endProcess();
+
     engine2d::testing::TempFolder folder_;
     std::filesystem::path resources_;
     std::filesystem::path writable_;
+    std::string assetsRoot_;
+    std::vector<std::string> searchPaths_;
     std::unique_ptr<engine2d::testing::Driver> driver_;
     engine2d::NullAudioEngine* audio_ = nullptr;
     std::shared_ptr<host::RecordingHost> host_ = std::make_shared<host::RecordingHost>();

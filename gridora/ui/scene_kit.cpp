@@ -5,6 +5,7 @@
 #include "engine2d/action/Animation.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Label.h"
+#include "engine2d/scene/Layer.h"
 #include "engine2d/scene/Sprite.h"
 #include "engine2d/scene/SpriteFrame.h"
 #include "gridora/ui/screen_layout.h"
@@ -19,6 +20,15 @@ engine2d::Sprite* picture(const std::string& file) {
     }
     sprite->setName(file);
     return sprite;
+}
+
+engine2d::LayerColor* screenRect(const engine2d::Color4B& color) {
+    engine2d::LayerColor* rect =
+        engine2d::LayerColor::create(color, screen::kDesignWidth, screen::kDesignHeight);
+    rect->setIgnoreAnchorPointForPosition(false);
+    rect->setAnchorPoint(engine2d::Vec2(0.5F, 0.5F));
+    rect->setPosition(screen::kCentreX, screen::kCentreY);
+    return rect;
 }
 
 engine2d::Label* numberLabel(const std::string& font, const std::string& text) {

@@ -12,8 +12,10 @@
 namespace engine2d {
 class Animate;
 class Label;
+class LayerColor;
 class Node;
 class Sprite;
+struct Color4B;
 }  // namespace engine2d
 
 // The pieces scenes are built from, so that a scene holds its own layout and behaviour only.
@@ -23,6 +25,9 @@ namespace gridora::kit {
 // A picture, or an empty sprite of the same name when it cannot be loaded, so that a scene
 // works and can be looked at without its art.
 engine2d::Sprite* picture(const std::string& file);
+
+// A rectangle of one colour over the whole design screen, centred on it.
+engine2d::LayerColor* screenRect(const engine2d::Color4B& color);
 
 // A bitmap-font number, falling back to the system font when the font is missing.
 engine2d::Label* numberLabel(const std::string& font, const std::string& text);

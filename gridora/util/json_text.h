@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ std::string stringMember(const Json::Value& object, const char* key, std::string
 // Member key of object as a 32-bit integer: integers and booleans in range, fractions
 // truncated; fallback for anything else.
 int intMember(const Json::Value& object, const char* key, int fallback = 0);
+
+// Member key of object as a 64-bit integer: integers and booleans in range, fractions
+// truncated; fallback for anything else (a text, a number beyond 64 bits).
+int64_t int64Member(const Json::Value& object, const char* key, int64_t fallback = 0);
 
 // Member key of object when it is an object itself, else nullptr.
 const Json::Value* objectMember(const Json::Value& object, const char* key);

@@ -34,6 +34,8 @@ protected:
     // The side panel, open, from (131, 60): a point on it clear of its buttons.
     static constexpr engine2d::Vec2 kOnSidePanel{140, 745};
     static constexpr float kFade = 0.5F;
+    // The logo's three ticks of a second and its slide to the title.
+    static constexpr float kPastLogo = 3.6F;
 
     void SetUp() override {
         FiveFixture::SetUp();
@@ -56,6 +58,14 @@ protected:
         driver_->frame();
     }
     void openTitle() { show(TitleScene::scene()); }
+    // The game launched from a fresh installation (no consent asked) and past its logo.
+    bool launchToTitle() {
+        if (!world_->launch()) {
+            return false;
+        }
+        driver_->advance(kPastLogo);
+        return true;
+    }
 
     TitleScene* title() const { return runningLayer<TitleScene>(*driver_); }
     StageScene* stage() const { return runningLayer<StageScene>(*driver_); }

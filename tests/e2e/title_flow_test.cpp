@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(TitleFlowTest, NoughtsAndCrossesFromTheTitleAndBackByTheMenu) {
-    ASSERT_TRUE(world_->launch());
+    ASSERT_TRUE(launchToTitle());
     ASSERT_NE(title(), nullptr) << "the game opens on the title";
     EXPECT_TRUE(app().titleActive);
     EXPECT_EQ(app().getMainLayer(), title());

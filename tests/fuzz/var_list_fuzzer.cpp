@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "gridora/server/download_name.h"
 #include "gridora/server/var_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int32_t crossOn = vars.GetVarInt32("SVR_CRSS_LINK_ON");
     if ((crossOn != 0 && crossOn != 1) || link.size() > text.size() + 6 ||
         vars.getSVR_VAR_Notify_TxtValue().size() > text.size() ||
-        gridora::downloadFileName(text).find('/') != std::string::npos) {
+        gridora::safeDownloadName(text).find('/') != std::string::npos) {
         std::abort();
     }
     return 0;

@@ -2,7 +2,7 @@
 """Builds the whole of assets/ from nothing but this generator and its Debian inputs.
 
     /usr/bin/python3 tools/assetgen/generate.py [--out assets] [--sheets docs/contact-sheets]
-        [--only pictures,flags,fonts,texts,sounds,effects]
+        [--only pictures,flags,fonts,texts,sounds,effects,samples]
 
 Every run rebuilds the output folder from scratch and gives byte-identical files. See README.md
 beside this file for the packages it needs and the formats it writes.
@@ -21,6 +21,7 @@ import effects  # noqa: E402
 import flags  # noqa: E402
 import fonts  # noqa: E402
 import mockups  # noqa: E402
+import sample_more  # noqa: E402
 import sounds  # noqa: E402
 import texts  # noqa: E402
 from gfx import save_png, save_webp  # noqa: E402
@@ -30,7 +31,9 @@ from words import LANGS  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 ART = "gfx/game"
-STAGES = ("pictures", "flags", "fonts", "texts", "sounds", "effects")
+STAGES = ("pictures", "flags", "fonts", "texts", "sounds", "effects", "samples")
+# The development content server's folder (apps/door-server --content), outside assets/.
+SAMPLES = os.path.join(ROOT, "tools", "sample-content")
 
 
 def write_pictures(out, sheets):
@@ -69,6 +72,8 @@ def main():
         sounds.write(args.out)
     if "effects" in only:
         effects.write(args.out)
+    if "samples" in only:
+        sample_more.write(os.path.join(SAMPLES, "more"))
     if args.sheets:
         sheets.write(args.sheets)
         if only == set(STAGES):

@@ -100,6 +100,11 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
         {{"--redis", "::1:6379"}, "bad value for --redis: ::1:6379"},
         {{"--redis", "host:99999"}, "bad value for --redis: host:99999"},
         {{"--player", ""}, "bad value for --player: "},
+        {{"--content", "ftp://example.com"}, "bad value for --content: ftp://example.com"},
+        {{"--content"}, "missing value after --content"},
+        {{"--door", "host:0"}, "bad value for --door: host:0"},
+        {{"--door", ":33364"}, "bad value for --door: :33364"},
+        {{"--door", "host/x"}, "bad value for --door: host/x"},
     };
     for (const Case& c : cases) {
         DesktopOptions o;
@@ -133,6 +138,39 @@ TEST(DesktopOptions, TheGameServiceIsOffUnlessAServerIsNamed) {
     EXPECT_EQ(o.redisAddress, "127.0.0.1:7000");
     EXPECT_EQ(o.playerName, "Ann");
     EXPECT_EQ(o.inviteName, "Bob");
+}
+
+TEST(DesktopOptions, ThePhonesMissingCountriesAndTheContentServer) {
+    for (const char* country : {"null", ""}) {
+        DesktopOptions o;
+        ASSERT_EQ(parseOptions({"--country", country}, o), "");
+        ASSERT_TRUE(o.country.has_value());
+        EXPECT_EQ(*o.country, country) << "reported to the game as it is";
+    }
+    DesktopOptions none;
+    ASSERT_EQ(parseOptions({}, none), "");
+    EXPECT_EQ(none.contentServer, "") << "no more-games page without a content server";
+    DesktopOptions o;
+    ASSERT_EQ(parseOptions({"--content", "http://127.0.0.1:8080"}, o), "");
+    EXPECT_EQ(o.contentServer, "http://127.0.0.1:8080");
+}
+
+TEST(DesktopOptions, TheGameDataServerIsNoneUnlessOneIsNamed) {
+    const struct {
+        std::vector<std::string> args;
+        std::string host;
+        int port;
+    } cases[] = {
+        {{}, "", 33364},
+        {{"--door", "127.0.0.1"}, "127.0.0.1", 33364},
+        {{"--door", "door.example:8080"}, "door.example", 8080},
+    };
+    for (const auto& c : cases) {
+        DesktopOptions o;
+        ASSERT_EQ(parseOptions(c.args, o), "");
+        EXPECT_EQ(o.doorHost, c.host);
+        EXPECT_EQ(o.doorPort, c.port);
+    }
 }
 
 TEST(DesktopOptions, ScreenshotsDefaultToOneASecondAndTheEnd) {

@@ -1,7 +1,9 @@
 #include "apps/desktop/desktop_runner.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "engine2d/scene/Director.h"
 #include "engine2d/testing/TempFolder.h"
 #include "gridora/app/app_manager.h"
+#include "tests/support/loopback_http.h"
 
 // The session bus that SDL's video start-up opens keeps its allocations until exit; they are
 // the system library's, not the game's.
@@ -64,6 +67,27 @@ TEST_F(DesktopRun, ScreenshotRunPlaysTheGameAndWritesEachPicture) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_ + "/shots"), fs::directory_iterator()),
               2);
     EXPECT_EQ(engine2d::UserDefault::getInstance()->getIntegerForKey("plcnt"), 1);
+}
+
+TEST_F(DesktopRun, AContentServerIsAskedForTheMoreGamesListAtStart) {
+    std::mutex mutex;
+    std::condition_variable asked;
+    std::string path;
+    httplib::Server server;
+    server.Get("/(.*)", [&](const httplib::Request& request, httplib::Response& response) {
+        response.status = 404;
+        const std::lock_guard lock(mutex);
+        path = request.path;
+        asked.notify_all();
+    });
+    const loopback::Serving serving(server);
+    options_.contentServer = serving.url("http", "");
+    options_.screenshotFolder = folder_ + "/shots";
+    options_.seconds = 0.5F;
+    ASSERT_EQ(runDesktop(options_), 0);
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(asked.wait_for(lock, std::chrono::seconds(10), [&] { return !path.empty(); }));
+    EXPECT_EQ(path, "/more/list.json");
 }
 
 TEST_F(DesktopRun, WithoutADisplaySaysSoAndNamesTheScreenshotRun) {

@@ -23,6 +23,7 @@
 
 #include "engine2d/testing/Driver.h"
 #include "engine2d/testing/TempFolder.h"
+#include "tests/support/loopback_http.h"
 
 namespace engine2d {
 namespace {
@@ -64,59 +65,8 @@ private:
     std::deque<std::function<void()>> queue_;
 };
 
-// A listening socket that never accepts or answers: connecting works, no reply ever comes.
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        bool ok = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
-                  ::listen(fd_, 8) == 0 &&
-                  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-        EXPECT_TRUE(ok) << "no loopback socket";
-        port_ = ntohs(addr.sin_port);
-    }
-    ~SilentListener() { ::close(fd_); }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-// Runs a server on a loopback port for the life of the object.
-class Serving {
-public:
-    explicit Serving(httplib::Server& server) : server_(server) {
-        // Bound and listening from here on; connections wait in the backlog until it serves.
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() before the loop runs would be lost and the join below would wait for ever.
-        while (port_ > 0 && !server_.is_running()) {
-            std::this_thread::yield();
-        }
-    }
-    ~Serving() {
-        server_.stop();
-        thread_.join();
-    }
-    Serving(const Serving&) = delete;
-    Serving& operator=(const Serving&) = delete;
-
-    std::string url(const std::string& scheme, const std::string& path) const {
-        return scheme + "://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    httplib::Server& server_;
-    int port_ = 0;
-    std::thread thread_;
-};
+using loopback::Serving;
+using loopback::SilentListener;
 
 // A self-signed certificate for 127.0.0.1 and its key, as PEM files in a folder of their own.
 class TestCertificate {

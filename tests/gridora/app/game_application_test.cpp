@@ -139,6 +139,7 @@ TEST_F(Launch, CountsEveryStart) {
 TEST_F(Launch, OpensOnTheTitleWhoseFirstGameOpensWithThePlayersMove) {
     Play3Scene::m_gamemode = 1;
     launch();
+    driver_.advance(3.6f);  // the logo's three ticks and its slide to the title
     ASSERT_NE(dynamic_cast<TitleScene*>(AppManager::sharedAppManager()->getMainLayer()), nullptr);
     EXPECT_TRUE(AppManager::sharedAppManager()->titleActive);
     driver_.tap(160, 556);  // noughts and crosses against the computer

@@ -46,6 +46,8 @@ TEST(JsonTextTest, TextsNestedDeeperThanTheLimitAreRefused) {
         {"mixed past it", nested(kMaxDepth / 2 + 1, "{\"a\":[", "]}") + " ", false},
         {"past it inside a member", "{\"x\":" + nested(kMaxDepth, "[", "]") + "}", false},
         {"bracket strings", nested(kMaxDepth - 1, "[" + inString + ",", "]"), true},
+        {"a string ending in an escaped backslash",
+         R"(["a\\",)" + nested(kMaxDepth, "[", "]") + "]", false},
         {"bracket comments",
          nested(kMaxDepth - 1, "[/* [[{ */ // [[[\n", "]") + "// [[[[\n/* {{{{ */", true},
         {"a line comment ends at a carriage return", "// note\r" + nested(kMaxDepth + 1, "[", "]"),
