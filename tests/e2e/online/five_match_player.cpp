@@ -151,7 +151,7 @@ public:
             std::string condition;
             std::string argument;
             in >> condition;
-            if (condition == "state") {
+            if (condition == "state" || condition == "oppwin" || condition == "opplose") {
                 in >> argument;
             }
             float budget = 2.0F;
@@ -262,6 +262,13 @@ private:
         }
         if (condition == "state") {
             return scene != nullptr && scene->getGameData()->state == std::stoi(argument);
+        }
+        if (condition == "oppwin" || condition == "opplose") {
+            // The opponent's record as its last "sendsavedata" brought it.
+            const gridora::PlayerGameInfo* opp =
+                scene != nullptr ? scene->getGameData()->opp.get() : nullptr;
+            return opp != nullptr &&
+                   (condition == "oppwin" ? opp->win : opp->lose) == std::stoi(argument);
         }
         if (condition == "myturn") {
             return scene != nullptr && scene->getGameData()->state == gridora::kStatePlaying &&

@@ -92,8 +92,8 @@ TEST_F(FiveMatchTwoProcessTest, AGameToAFiveThenARetryWithTheStonesTurned) {
     EXPECT_EQ(xs["saveWin"].asInt(), 1);
     EXPECT_EQ(os["saveLose"].asInt(), 1);
     // Each shows the other's record as it came after the game.
-    EXPECT_EQ(o_->status()["oppWin"].asInt(), 1);
-    EXPECT_EQ(x_->status()["oppLose"].asInt(), 1);
+    EXPECT_EQ(o_->ask("await oppwin 1"), "ok");
+    EXPECT_EQ(x_->ask("await opplose 1"), "ok");
     const std::unique_ptr<desktop::game_service::RedisConnection> redis = connect();
     const desktop::game_service::Leaderboard board =
         PlayerStore::leaderboard(*redis, 2, idOf(name(x_)), 10);
