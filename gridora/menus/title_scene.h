@@ -261,6 +261,9 @@ private:
     TitleState m_state;
     bool m_matchRequestOpen = false;
     bool m_waitingForDoor = false;
+    // An invitation accepted while the checks waited: the notice then stays away, as it does
+    // when the invitation is accepted after the version check.
+    bool m_invitedWhileWaiting = false;
 
     engine2d::Node* m_background = nullptr;
     TouchSprite* m_crossButton = nullptr;
