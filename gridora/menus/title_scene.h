@@ -283,6 +283,9 @@ private:
     TitleState m_state;
     bool m_matchRequestOpen = false;
     bool m_waitingForDoor = false;
+    // An invitation accepted while the checks waited: the notice then stays away, as it does
+    // when the invitation is accepted after the version check.
+    bool m_invitedWhileWaiting = false;
 
     // The promotion popup: its picture as a popup over the title; the package of the one shown.
     bool showPromotionPopup(const std::string& pictureFile, const std::string& package);

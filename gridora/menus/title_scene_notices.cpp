@@ -2,6 +2,7 @@
 // invitation or the server's notice, a text or a picture.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine2d/base/Color.h"
 #include "engine2d/platform/NotificationCenter.h"
@@ -67,7 +68,7 @@ void TitleScene::checkVarVersion() {
     }
     if (app().isDoorPending()) {
         waitForDoor();
-        checkGoogleInvite();
+        m_invitedWhileWaiting = checkGoogleInvite() || m_invitedWhileWaiting;
         return;
     }
     stopWaitingForDoor();
@@ -91,7 +92,8 @@ void TitleScene::checkVarVersion() {
 }
 
 void TitleScene::optionUpdateCancel() {
-    if (!checkGoogleInvite()) {
+    const bool invited = checkGoogleInvite() || std::exchange(m_invitedWhileWaiting, false);
+    if (!invited) {
         if (vars().noticeTextOn) {
             showTextNotice();
         } else if (vars().noticeImageOn) {

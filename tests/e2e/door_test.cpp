@@ -84,6 +84,32 @@ TEST_F(DoorTest, GameInformationSetsTheNoticeAndTheClockAndTheTitleShowsIt) {
     EXPECT_EQ(popup(), nullptr);
 }
 
+// An invitation waiting on the first title is accepted at once, even while the game
+// information is on its way, and the notice then stays away.
+TEST_F(DoorTest, AnInvitationOnTheFirstTitleKeepsTheNoticeAway) {
+    for (const bool answeredFirst : {true, false}) {
+        SCOPED_TRACE(answeredFirst ? "answered before the title" : "answered after it");
+        vars().versionChecked = false;
+        world_->host().clearCalls();
+        app().invitationPending = true;
+        startServer(Data{}.text());
+        if (answeredFirst) {
+            askDoor();
+        } else {
+            app().connectDoor();
+        }
+        openTitle();
+        const std::vector<Json::Value> commands = world_->host().gameServiceCommands();
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.back()["command"].asString(), "googleinviteedok");
+        ASSERT_TRUE(frameUntil([this] { return !app().isDoorPending(); }));
+        driver().frame();
+        EXPECT_TRUE(vars().versionChecked);
+        EXPECT_EQ(popup(), nullptr);
+        stopServer();
+    }
+}
+
 // A link from the server is opened only when it is a web page.
 TEST_F(DoorTest, NoticeLinksOtherThanWebPagesOnlyClose) {
     for (const char* link : {"javascript:alert(1)", "file:///etc/passwd", "intent://x", ""}) {

@@ -121,15 +121,16 @@ protected:
     }
 
     testing::TestWorld world;
-    httplib::Server server;
-    loopback::Serving serving;
-    RefPtr<engine2d::Scene> scene;
+    // What the server's handlers use outlives the server, which stops before them.
     std::string small;
     std::string square;
     std::atomic<int> hits{0};
     std::mutex gateMutex;
     std::condition_variable gateOpened;
     bool gateOpen = false;
+    httplib::Server server;
+    loopback::Serving serving;
+    RefPtr<engine2d::Scene> scene;
 };
 
 TEST_F(ImageDownloaderTest, PictureIsScaledIntoItsNodeKeptApartAndDeletedAtTheEnd) {
