@@ -390,19 +390,28 @@ bool PlaySceneCore::OnClick_Pause(TouchSprite* /*sender*/, Touch* /*touch*/,
 void PlaySceneCore::setPaues(bool pause) {
     GameData& record = game();
     if (pause && record.state != kStatePaused) {
-        app().holdHostAnswers = true;
-        childAllPauseActionScheduler(this);
-        this->pause();
-        record.savedState = record.state;
-        record.state = kStatePaused;
+        holdGame();
         addLayer(m_pauseLayer.get(), true, screen::kPauseZ);
     } else if (!pause && record.state == kStatePaused) {
         removeLayer(m_pauseLayer.get());
-        childAllResumeActionScheduler(this);
-        this->resume();
-        record.state = record.savedState;
-        app().holdHostAnswers = false;
+        releaseGame();
     }
+}
+
+void PlaySceneCore::holdGame() {
+    GameData& record = game();
+    app().holdHostAnswers = true;
+    childAllPauseActionScheduler(this);
+    this->pause();
+    record.savedState = record.state;
+    record.state = kStatePaused;
+}
+
+void PlaySceneCore::releaseGame() {
+    childAllResumeActionScheduler(this);
+    this->resume();
+    game().state = game().savedState;
+    app().holdHostAnswers = false;
 }
 
 void PlaySceneCore::onPause() {
@@ -426,6 +435,12 @@ void PlaySceneCore::onKeyReleased(engine2d::KeyCode key, engine2d::Event* event)
 }
 
 void PlaySceneCore::showQuitPopup() {
+    // A game on this device waits for the answer as under the pause overlay; an online
+    // opponent's clock cannot wait.
+    m_quitQuestionHolds = game().mode() != PlayMode::Online && game().state != kStatePaused;
+    if (m_quitQuestionHolds) {
+        holdGame();
+    }
     hideAd();
     const int32_t adHeight = showMidAd(0);
     PopLayer* popup = kit::yesNoPopup(app().getstringDataStr("gamegiveup"),
@@ -441,6 +456,11 @@ void PlaySceneCore::showQuitPopup() {
 void PlaySceneCore::OnClick_Quit_End() {
     hideMidAd();
     showAd(0);
+    if (std::exchange(m_quitQuestionHolds, false)) {
+        // The scene runs again only to take the question away; the game itself is over.
+        childAllResumeActionScheduler(this);
+        this->resume();
+    }
     stopGame();
     setTouchEnabled(false);
     leaveScene(1.0F);
@@ -449,6 +469,9 @@ void PlaySceneCore::OnClick_Quit_End() {
 void PlaySceneCore::OnClick_Quit_Cancel() {
     hideMidAd();
     showAd(0);
+    if (std::exchange(m_quitQuestionHolds, false)) {
+        releaseGame();
+    }
 }
 
 void PlaySceneCore::onEnter() {

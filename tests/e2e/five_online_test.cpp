@@ -156,6 +156,23 @@ TEST_F(FiveOnlineTest, ResultScreensOfAMatch) {
     }
 }
 
+// The opponent's clock cannot wait: online the back key's question holds nothing.
+TEST_F(FiveOnlineTest, TheQuitQuestionLeavesTheMatchRunning) {
+    startMatch(0);
+    handshakeDone();
+    driver_->advance(1.0F);
+    const float elapsed = game().my->elapsed;
+    driver_->backKey();
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(state(), kStatePlaying);
+    EXPECT_FALSE(app().holdHostAnswers);
+    driver_->advance(2.0F);
+    EXPECT_NEAR(game().my->elapsed, elapsed + 2.0F, 0.05F);
+    tapNode("common/button_no.png");
+    EXPECT_EQ(state(), kStatePlaying);
+    EXPECT_TRUE(commands("leavematch").empty());
+}
+
 TEST_F(FiveOnlineTest, APauseOfFifteenSecondsLeavesTheMatch) {
     startMatch(0);
     handshakeDone();
