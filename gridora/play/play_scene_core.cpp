@@ -12,7 +12,6 @@
 #include "gridora/play/play_flow.h"
 #include "gridora/ui/scene_kit.h"
 #include "gridora/ui/screen_layout.h"
-#include "gridora/util/ztutils.h"
 
 namespace gridora {
 
@@ -263,7 +262,6 @@ void PlaySceneCore::msgTurn() {
     std::string text = moverName();
     text += app().getstringDataStr("turn");
     text += "\n";
-    ztutils::ReplaceString(text, "|", "\n");
     toast(text);
 }
 

@@ -214,6 +214,11 @@ void ReplaceString(std::string& text, std::string_view from, std::string_view to
     }
 }
 
+std::string withLineBreaks(std::string text) {
+    ReplaceString(text, "|", "\n");
+    return text;
+}
+
 std::vector<std::string> split(std::string_view text, std::string_view delimiters) {
     std::vector<std::string> pieces;
     std::size_t start = text.find_first_not_of(delimiters);

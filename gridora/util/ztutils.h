@@ -37,6 +37,9 @@ std::size_t xstrlor(char* text);
 // Replaces every occurrence of from, searching on after each inserted text, so a replacement
 // that contains from still terminates. An empty from changes nothing.
 void ReplaceString(std::string& text, std::string_view from, std::string_view to);
+// A text of a text table or of the game-data server as the player sees it: its line-break
+// marks "|" made line breaks.
+std::string withLineBreaks(std::string text);
 // The pieces of text between characters of delimiters, in order, empty pieces dropped.
 std::vector<std::string> split(std::string_view text, std::string_view delimiters);
 

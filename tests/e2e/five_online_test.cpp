@@ -183,7 +183,7 @@ TEST_F(FiveOnlineTest, APauseOfFifteenSecondsLeavesTheMatch) {
     EXPECT_TRUE(toasts().size() == 1U) << "only the start's turn toast";
     driver_->advance(0.2F);
     EXPECT_EQ(commands("leavematch").size(), 1U);
-    EXPECT_EQ(toasts().back(), app().getstringDataStr("pausegametimeerror"));
+    EXPECT_EQ(toasts().back(), shownText("pausegametimeerror"));
     EXPECT_FALSE(scene_->isTouchEnabled());
     const engine2d::Scene* left = driver_->director().getRunningScene();
     driver_->advance(1.1F);
