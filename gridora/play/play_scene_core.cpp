@@ -292,13 +292,22 @@ void PlaySceneCore::startAiThread(int32_t code) {
     worker.setCode(code);
     worker.setResult(false);
     worker.setHandled(false);
+    m_sceneThinking = worker.scenePause();
     schedule(&PlaySceneCore::aiEndCheck, kAiPollInterval);
     worker.StartThread();
     scheduleOnce(&PlaySceneCore::aiTimerCheck, worker.deadline());
 }
 
-void PlaySceneCore::aiEndCheck(float /*dt*/) {
+void PlaySceneCore::aiEndCheck(float dt) {
     ComputerWorker& worker = computer();
+    if (m_sceneThinking) {
+        *m_sceneThinking -= dt;
+        if (*m_sceneThinking > 0) {
+            return;
+        }
+        // The pause is over on this clock; the move itself takes milliseconds.
+        worker.waitUntilDone();
+    }
     if (worker.isDone() && !worker.isHandled()) {
         worker.setHandled(true);
         unschedule(&PlaySceneCore::aiEndCheck);

@@ -254,6 +254,8 @@ private:
     engine2d::RefPtr<PauseLayerBase> m_pauseLayer;
     // The back key's question holds the game until it is answered.
     bool m_quitQuestionHolds = false;
+    // What is left of the computer's thinking pause when the scene counts it.
+    std::optional<float> m_sceneThinking;
     TouchSprite* m_board = nullptr;
 
     SideDisplay m_my;
