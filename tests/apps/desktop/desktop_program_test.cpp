@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -94,16 +95,8 @@ private:
                 variables.push_back(name + "=" + *value);
             }
         }
-        std::vector<char*> argv;
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& variable : variables) {
-            envp.push_back(const_cast<char*>(variable.c_str()));
-        }
-        envp.push_back(nullptr);
+        std::vector<char*> argv = pointersTo(args);
+        std::vector<char*> envp = pointersTo(variables);
 
         const fs::path out = folder_ / "stdout";
         const fs::path err = folder_ / "stderr";
@@ -126,6 +119,17 @@ private:
         result.out = readAll(out);
         result.err = readAll(err);
         return result;
+    }
+
+    // The strings as the C array that exec reads, ended by a null pointer.
+    static std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
+        std::vector<char*> pointers;
+        pointers.reserve(texts.size() + 1);
+        for (const std::string& text : texts) {
+            pointers.push_back(const_cast<char*>(text.c_str()));
+        }
+        pointers.push_back(nullptr);
+        return pointers;
     }
 
     // The exit status; a program still running after kLongestRunMs is killed (-1).
