@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/desktop/desktop_runner.h"
 #include "engine2d/testing/TempFolder.h"
 
 extern char** environ;
@@ -278,6 +279,21 @@ TEST_F(DesktopProgram, SaysOnceThatSoundIsOffAndNothingOfTheLibraries) {
         soundLines += line.find("sound") != std::string::npos ? 1 : 0;
     }
     EXPECT_LE(soundLines, 1) << ran.err;
+}
+
+// Without a display the game's own message is all it says: whatever the display servers'
+// client libraries think of a broken runtime folder stays off the terminal.
+TEST_F(DesktopProgram, WithoutADisplayItsOwnMessageIsAllItSays) {
+    const ProgramRun ran = run({}, {{"SDL_VIDEODRIVER", std::nullopt},
+                                    {"WAYLAND_DISPLAY", std::nullopt},
+                                    {"DISPLAY", ":4095"},
+                                    {"XDG_RUNTIME_DIR", "/nonexistent"}});
+    EXPECT_EQ(ran.status, 1);
+    std::string said = ran.err;
+    if (said.rfind("main: ", 0) == 0) {
+        said.erase(0, said.find('\n') + 1);  // the library's one line at its start
+    }
+    EXPECT_EQ(said, kNoDisplayMessage);
 }
 
 }  // namespace
