@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 #include "apps/desktop/game_service/redis_connection.h"
 #include "apps/desktop/web_opener.h"
+#include "gridora/app/game_application.h"
 
 namespace gridora::desktop {
 
@@ -31,8 +33,10 @@ const char* const kUsage =
     "  --foreground T       bring it back at T s\n"
     "  --quit-after S       end after S seconds\n"
     "  --screenshot DIR     no window: run the game on the software renderer and write PNGs\n"
-    "  --seconds N          how long the screenshot run lasts (default 3)\n"
+    "  --seconds N          how long the screenshot run lasts (default 3, at most 3600)\n"
     "  --at T[,T...]        when to take the screenshots (default: every second)\n"
+    "  --seed N             start the game's random generators from N, so that the same\n"
+    "                       script plays the same game (default: from the clock)\n"
     "  --ready-fd FD        write a line to FD once the first frame is on screen\n"
     "  --frames-fd FD       write a byte to FD for every frame put on screen\n"
     "  --redis HOST:PORT    play online through the game service on this Redis server\n"
@@ -105,6 +109,14 @@ bool parseRenderer(std::string_view text, engine2d::RendererChoice& choice) {
     return false;
 }
 
+bool parseSeed(std::string_view text, std::optional<uint32_t>& seed) {
+    const char* end = text.data() + text.size();
+    uint32_t value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    seed = value;
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
 bool parseFd(std::string_view text, int& fd) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, fd);
@@ -159,6 +171,8 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         return parseTime(value, options.seconds) && options.seconds > 0;
     } else if (flag == "--at") {
         return parseTimes(value, options.shotTimes);
+    } else if (flag == "--seed") {
+        return parseSeed(value, options.seed);
     } else if (flag == "--ready-fd") {
         return parseFd(value, options.readyFd);
     } else if (flag == "--frames-fd") {
@@ -185,8 +199,42 @@ bool takesValue(std::string_view flag) {
         "--language",   "--country",    "--assets", "--writable", "--social-page", "--store-page",
         "--video-page", "--screenshot", "--tap",    "--back",     "--background",  "--foreground",
         "--quit-after", "--seconds",    "--at",     "--ready-fd", "--frames-fd",   "--renderer",
-        "--redis",      "--player",     "--invite", "--content",  "--door"};
+        "--redis",      "--player",     "--invite", "--content",  "--door",        "--seed"};
     return std::ranges::find(kFlags, flag) != std::end(kFlags);
+}
+
+bool isOption(std::string_view arg) {
+    return arg == "--software" || takesValue(arg);
+}
+
+std::string timeText(float seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(seconds));
+    return text;
+}
+
+// What the script asks for that the run cannot do; the run's length capped.
+std::string checkScript(DesktopOptions& options) {
+    for (const ScriptedInput& input : options.script) {
+        const engine2d::Vec2 p = input.point;
+        if (input.kind == ScriptedInput::Kind::Tap &&
+            (p.x < 0 || p.x > kDesignWidth || p.y < 0 || p.y > kDesignHeight)) {
+            return "--tap at " + timeText(input.time) + " s: " + timeText(p.x) + "," +
+                   timeText(p.y) + " is outside the 480 x 800 design area";
+        }
+    }
+    if (!options.screenshotFolder) {
+        return {};
+    }
+    options.secondsCapped = options.seconds > kLongestScreenshotRun;
+    options.seconds = std::min(options.seconds, kLongestScreenshotRun);
+    const float end = screenshotRunEnd(options);
+    for (const float time : options.shotTimes) {
+        if (time > end) {
+            return "--at " + timeText(time) + ": the run ends at " + timeText(end) + " s";
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -201,7 +249,8 @@ std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& o
         if (!takesValue(flag)) {
             return "unknown option " + flag;
         }
-        if (i + 1 >= args.size()) {
+        // The value may have been left out before the next option.
+        if (i + 1 >= args.size() || isOption(args[i + 1])) {
             return "missing value after " + flag;
         }
         if (!readValue(flag, args[++i], options)) {
@@ -209,19 +258,24 @@ std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& o
         }
     }
     std::ranges::stable_sort(options.script, {}, &ScriptedInput::time);
-    return {};
+    return checkScript(options);
 }
 
 std::vector<float> screenshotTimes(const DesktopOptions& options) {
     std::vector<float> times = options.shotTimes;
     if (times.empty()) {
-        for (float t = 1; t < options.seconds; t += 1) {
+        const float end = screenshotRunEnd(options);
+        for (float t = 1; t < end; t += 1) {
             times.push_back(t);
         }
-        times.push_back(options.seconds);
+        times.push_back(end);
     }
     std::ranges::sort(times);
     return times;
+}
+
+float screenshotRunEnd(const DesktopOptions& options) {
+    return options.quitAfter > 0 ? std::min(options.seconds, options.quitAfter) : options.seconds;
 }
 
 }  // namespace gridora::desktop

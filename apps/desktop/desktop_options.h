@@ -55,7 +55,15 @@ struct DesktopOptions {
     std::optional<std::string> screenshotFolder;
     float seconds = 3;
     std::vector<float> shotTimes;  // one a second when empty
+    bool secondsCapped = false;    // --seconds asked for more than kLongestScreenshotRun
+
+    // The game's random generators start from this seed, so that a script plays the same game
+    // again; from the clock when absent.
+    std::optional<uint32_t> seed;
 };
+
+// A screenshot run lasts at most an hour of game time.
+inline constexpr float kLongestScreenshotRun = 3600;
 
 extern const char* const kUsage;
 
@@ -64,5 +72,7 @@ std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& o
 
 // When the screenshot run writes its pictures.
 std::vector<float> screenshotTimes(const DesktopOptions& options);
+// When the screenshot run ends: after its seconds, or at --quit-after when that comes first.
+float screenshotRunEnd(const DesktopOptions& options);
 
 }  // namespace gridora::desktop

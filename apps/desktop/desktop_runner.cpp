@@ -26,6 +26,7 @@
 #include "engine2d/media/NullAudioEngine.h"
 #include "engine2d/media/SdlAudioEngine.h"
 #include "engine2d/platform/FileUtils.h"
+#include "engine2d/platform/QuietStderr.h"
 #include "engine2d/render/sdl/SdlOffscreenRenderer.h"
 #include "engine2d/render/sdl/SdlWindowRenderer.h"
 #include "engine2d/scene/Director.h"
@@ -34,7 +35,9 @@
 #include "gridora/app/game_application.h"
 #include "gridora/host/native_entry.h"
 #include "gridora/menus/title_scene.h"
+#include "gridora/play/computer_worker.h"
 #include "gridora/promo/more_manager.h"
+#include "gridora/util/ztutils.h"
 
 namespace gridora::desktop {
 
@@ -57,11 +60,22 @@ constexpr SDL_Rect kIconInPicture{110, 10, 100, 100};
 constexpr int kMinimumWidth = kWidth / 2;
 constexpr int kMinimumHeight = kHeight / 2;
 
+// A file every assets folder has.
+constexpr const char* kAssetsMark = "raw/SoundEffects.plist";
+
+std::string assetsFolder(const DesktopOptions& options) {
+    return options.assetsFolder.empty() ? GRIDORA_ASSETS_DIR : options.assetsFolder;
+}
+
+bool hasGameAssets(const std::string& folder) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(folder) / kAssetsMark, error);
+}
+
 void setUpFolders(const DesktopOptions& options) {
     engine2d::FileUtils* files = engine2d::FileUtils::getInstance();
     files->setAppName("gridora");
-    files->setDefaultResourceRootPath(options.assetsFolder.empty() ? GRIDORA_ASSETS_DIR
-                                                                   : options.assetsFolder);
+    files->setDefaultResourceRootPath(assetsFolder(options));
     if (!options.writableFolder.empty()) {
         files->setWritablePath(options.writableFolder);
     }
@@ -69,7 +83,9 @@ void setUpFolders(const DesktopOptions& options) {
 
 DeviceLocale deviceLocale(const DesktopOptions& options) {
     DeviceLocale locale = localeFromEnvironment();
-    locale.language = options.language.value_or(locale.language);
+    if (options.language) {
+        locale.language = phoneLanguageCode(*options.language);
+    }
     locale.country = options.country.value_or(locale.country);
     return locale;
 }
@@ -84,9 +100,18 @@ void installHost(const DesktopOptions& options) {
     services.toast = [overlay](const std::string& text, ToastLength length) {
         overlay->show(text, length);
     };
-    services.copyToClipboard = [](const std::string& text) {
-        return SDL_SetClipboardText(text.c_str()) == 0;
-    };
+    if (options.screenshotFolder) {
+        services.copyToClipboard = [](const std::string& text) {
+            std::fprintf(stderr,
+                         "gridora: no clipboard in a screenshot run; share would copy: %s\n",
+                         text.c_str());
+            return false;
+        };
+    } else {
+        services.copyToClipboard = [](const std::string& text) {
+            return SDL_SetClipboardText(text.c_str()) == 0;
+        };
+    }
     services.openWebAddress = [](const std::string& url) { return openWebAddress(kOpener, url); };
     services.networkAvailable = hasNetworkInterface;
     services.storePage = options.storePage;
@@ -232,8 +257,11 @@ std::unique_ptr<engine2d::Renderer> openWindow(engine2d::RendererChoice choice,
         usable = SDL_Rect{};
     }
     const WindowSize size = windowSizeForScreen({width, height}, usable.w, usable.h);
-    auto window =
-        engine2d::SdlWindowRenderer::create(std::string(title), size.width, size.height, choice);
+    auto window = [&] {
+        const engine2d::QuietStderr quiet;  // the GL drivers' chatter
+        return engine2d::SdlWindowRenderer::create(std::string(title), size.width, size.height,
+                                                   choice);
+    }();
     if (window) {
         if (window->isSoftware() && size.height > height) {
             SDL_SetWindowSize(window->getWindow(), width, height);
@@ -323,8 +351,14 @@ bool hasDisplay() {
     return !screenless || std::getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
+// SDL's video start-up; the display servers' client libraries it tries complain on stderr.
+bool startVideo() {
+    const engine2d::QuietStderr quiet;
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+}
+
 int runWindow(const DesktopOptions& options) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || !hasDisplay()) {
+    if (!startVideo() || !hasDisplay()) {
         SDL_Quit();
         std::fputs(kNoDisplayMessage, stderr);
         return 1;
@@ -404,8 +438,14 @@ int runScreenshots(const DesktopOptions& options) {
         return 1;
     }
     engine2d::SdlOffscreenRenderer* offscreen = renderer.get();
-    // Pictures only: the run is silent.
+    // Pictures only: the run is silent. The computer thinks on the run's clock, so that a script
+    // plays the same game each time (with --seed).
     engine2d::AudioEngine::setInstance(std::make_unique<engine2d::NullAudioEngine>());
+    ComputerWorker::setPauseOnSceneClock(true);
+    if (options.secondsCapped) {
+        std::fprintf(stderr, "gridora: a screenshot run lasts at most %g s; this one ends there\n",
+                     static_cast<double>(kLongestScreenshotRun));
+    }
     Director* director = Director::getInstance();
     director->setRenderer(std::move(renderer));
     director->setFrameSize(kDesignWidth, kDesignHeight);
@@ -417,7 +457,7 @@ int runScreenshots(const DesktopOptions& options) {
     ScriptPlayer script(options.script);
     const std::vector<float> shots = screenshotTimes(options);
     std::size_t nextShot = 0;
-    const auto frames = static_cast<long>(std::ceil(options.seconds / kFrameInterval));
+    const auto frames = static_cast<long>(std::ceil(screenshotRunEnd(options) / kFrameInterval));
     int status = 0;
     for (long frame = 1; frame <= frames && !director->hasEnded(); ++frame) {
         const auto now = static_cast<float>(static_cast<double>(frame) * kFrameInterval);
@@ -440,12 +480,19 @@ int runScreenshots(const DesktopOptions& options) {
     app.reset();
     host::installBackend(nullptr);
     Director::destroyInstance();
+    ComputerWorker::setPauseOnSceneClock(false);
     return status;
 }
 
 }  // namespace
 
 int runDesktop(const DesktopOptions& options) {
+    if (const std::string folder = assetsFolder(options); !hasGameAssets(folder)) {
+        std::fprintf(stderr, "gridora: %s has no game assets (no %s); %s\n", folder.c_str(),
+                     kAssetsMark, "give --assets the game's assets folder");
+        return 2;
+    }
+    ztutils::fixStartSeed(options.seed);
     setUpFolders(options);
     const std::string writable = engine2d::FileUtils::getInstance()->getWritablePath();
     const FolderLock writableLock(writable);

@@ -15,12 +15,15 @@ bool isLetters(std::string_view text) {
            std::ranges::all_of(text, [](unsigned char c) { return std::isalpha(c) != 0; });
 }
 
-// Phones still report Indonesian by its old code, and the text tables are named after it.
-std::string phoneLanguageCode(const std::string& language) {
-    return language == "id" ? "in" : language;
-}
-
 }  // namespace
+
+std::string phoneLanguageCode(std::string_view language) {
+    const std::string_view code = language.substr(0, language.find_first_of("_-"));
+    if (ztutils::iequals(code, "id")) {
+        return "in" + std::string(language.substr(code.size()));
+    }
+    return std::string(language);
+}
 
 DeviceLocale localeFromName(std::string_view name) {
     // language[_territory][.codeset][@modifier]

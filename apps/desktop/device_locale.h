@@ -19,4 +19,8 @@ DeviceLocale localeFromName(std::string_view name);
 // The locale the environment selects for messages: LC_ALL, else LC_MESSAGES, else LANG.
 DeviceLocale localeFromEnvironment();
 
+// A language code ("id", "ID", "id_ID", "ko_KR") as a phone's host reports it: Indonesian by its
+// old code "in", which the text tables are named after.
+std::string phoneLanguageCode(std::string_view language);
+
 }  // namespace gridora::desktop

@@ -1,5 +1,7 @@
 #include "apps/desktop/toast_overlay.h"
 
+#include <algorithm>
+
 #include "engine2d/action/ActionInterval.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Label.h"
@@ -13,10 +15,11 @@ namespace {
 
 constexpr float kTextWidth = 380;
 constexpr float kFontSize = 22;
-constexpr float kPadding = 14;
-constexpr float kBottom = 110;  // where the phone puts its toasts: low, above the buttons
+constexpr float kPadding = 10;
 
-Node* createToastNode(const std::string& text) {
+Node* createToastNode(std::string text) {
+    // A closing line break (the turn's toast has one) would only make the box taller.
+    text.erase(text.find_last_not_of("\n ") + 1);
     Label* label = Label::createWithSystemFont(text, "", kFontSize);
     if (label->getContentSize().width > kTextWidth) {
         label->setDimensions(kTextWidth, 0);
@@ -28,7 +31,8 @@ Node* createToastNode(const std::string& text) {
     LayerColor* box = LayerColor::create(Color4B(40, 40, 40, 220), boxSize.width, boxSize.height);
     box->setCascadeOpacityEnabled(true);
     const Size win = Director::getInstance()->getWinSize();
-    box->setPosition((win.width - boxSize.width) / 2, kBottom);
+    box->setPosition((win.width - boxSize.width) / 2,
+                     std::max(0.0f, (ToastOverlay::kBandTop - boxSize.height) / 2));
     label->setPosition(boxSize.width / 2, boxSize.height / 2);
     box->addChild(label);
     return box;
@@ -47,33 +51,25 @@ bool ToastOverlay::init() {
 }
 
 void ToastOverlay::show(const std::string& text, ToastLength length) {
-    waiting_.emplace_back(text, length);
-    if (!shown_) {
-        showNext();
-    }
-}
-
-void ToastOverlay::showNext() {
-    if (shown_) {
-        shown_->removeFromParent();
-        shown_ = nullptr;
-        shownText_.clear();
-    }
-    if (waiting_.empty()) {
-        return;
-    }
-    auto [text, length] = std::move(waiting_.front());
-    waiting_.pop_front();
+    hideShown();
     const float seconds = length == ToastLength::Long ? kLongSeconds : kShortSeconds;
-
     shown_ = createToastNode(text);
-    shownText_ = std::move(text);
+    shownText_ = text;
     addChild(shown_.get());
     shown_->setOpacity(0);
     shown_->runAction(Sequence::create(FadeIn::create(kFadeSeconds),
                                        DelayTime::create(seconds - 2 * kFadeSeconds),
                                        FadeOut::create(kFadeSeconds)));
-    scheduleOnce([this](float) { showNext(); }, seconds, "toast");
+    scheduleOnce([this](float) { hideShown(); }, seconds, "toast");
+}
+
+void ToastOverlay::hideShown() {
+    unschedule("toast");
+    if (shown_) {
+        shown_->removeFromParent();
+        shown_ = nullptr;
+        shownText_.clear();
+    }
 }
 
 }  // namespace gridora::desktop

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <deque>
 #include <string>
-#include <utility>
 
 #include "apps/desktop/desktop_host.h"
 #include "engine2d/base/RefPtr.h"
@@ -10,27 +8,32 @@
 
 namespace gridora::desktop {
 
-// Toasts drawn over every scene, one at a time in the order they came, each for the phone's
-// short or long duration. Installed as the director's notification node, so scene changes
-// leave it alone; like the phone's, it takes no touches.
+// Toasts drawn over every scene, each for the phone's short or long duration. A new toast takes
+// the place of the one showing: the game's toasts tell what is the case now (whose turn it is),
+// and queued ones would come late. They sit in the band of the play scenes' bottom panel, clear
+// of the board. Installed as the director's notification node, so scene changes leave it alone;
+// like the phone's, it takes no touches.
 class ToastOverlay : public engine2d::Node {
 public:
     static constexpr float kShortSeconds = 2.0f;
     static constexpr float kLongSeconds = 3.5f;
     static constexpr float kFadeSeconds = 0.15f;
+    // The top of the band toasts sit in: the bottom panel's upper edge, below the board.
+    static constexpr float kBandTop = 118;
 
     static ToastOverlay* create();
 
     void show(const std::string& text, ToastLength length);
     // The text on screen, empty when no toast shows.
     const std::string& shownText() const { return shownText_; }
+    // The toast's box on screen, while one shows.
+    engine2d::Node* shownToast() const { return shown_.get(); }
 
 private:
     ToastOverlay() = default;
     bool init() override;
-    void showNext();
+    void hideShown();
 
-    std::deque<std::pair<std::string, ToastLength>> waiting_;
     engine2d::RefPtr<engine2d::Node> shown_;
     std::string shownText_;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine2d/platform/FileUtils.h"
+#include "engine2d/platform/QuietStderr.h"
 
 namespace engine2d {
 
@@ -23,22 +24,29 @@ Uint8 panLevel(float side) {
     return static_cast<Uint8>(std::clamp(side, 0.0f, 1.0f) * 255.0f);
 }
 
-// SDL's audio and the mixer on the first device found; false (with the reason on stderr) when
-// there is none.
-bool startDevice() {
+// SDL's audio and the mixer on the first device found; false when there is none.
+bool openMixer() {
+    // Each driver SDL tries on a machine without sound writes its own complaints.
+    const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "audio: no audio device (%s); sound is off\n", SDL_GetError());
         return false;
     }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "audio: cannot open the audio device (%s); sound is off\n",
-                     Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     Mix_AllocateChannels(kChannels);
+    return true;
+}
+
+// The mixer, or one line on stderr that the game is silent.
+bool startDevice() {
+    if (!openMixer()) {
+        std::fputs("sound is off: no audio device\n", stderr);
+        return false;
+    }
     return true;
 }
 

@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <initializer_list>
+
+#include "gridora/util/ztutils.h"
 
 namespace gridora {
 
@@ -25,7 +26,7 @@ int windowCodeOf(int ones, int twos) {
 }  // namespace
 
 void O_init_ready(OmokBoard& board) {
-    O_srand48(static_cast<long>(std::time(nullptr)), board);
+    O_srand48(static_cast<long>(ztutils::startSeed()), board);
     std::memset(board.m_xy, 0, sizeof board.m_xy);
     for (int r = 0; r < kOmokSize; ++r) {
         for (int c = 0; c < kOmokSize; ++c) {

@@ -1,6 +1,7 @@
 #include "gridora/host/host_calls.h"
 
 #include "gridora/util/json_text.h"
+#include "gridora/util/ztutils.h"
 
 namespace gridora {
 
@@ -91,11 +92,13 @@ void openUrl(const std::string& url) {
 void goshare() {
     host::callVoid(m::kGoShare);
 }
+// Toasts are text-table texts (with a player's name at most): the host shows what it is given,
+// so the line-break marks are made line breaks here.
 void toast(const std::string& text) {
-    callWithText(m::kMakeToast, text);
+    callWithText(m::kMakeToast, ztutils::withLineBreaks(text));
 }
 void toastLong(const std::string& text) {
-    callWithText(m::kMakeToastLong, text);
+    callWithText(m::kMakeToastLong, ztutils::withLineBreaks(text));
 }
 
 void sendTrackerInfo(const std::string& screen, const std::string& category,

@@ -122,6 +122,7 @@ void goZentorYouTube();
 void openUrl(const std::string& url);
 void goshare();
 
+// The text with each "|" shown as a line break.
 void toast(const std::string& text);
 void toastLong(const std::string& text);
 

@@ -12,6 +12,7 @@ namespace gridora {
 namespace {
 
 std::atomic<double> g_thinkDelayScale{1.0};
+std::atomic<bool> g_pauseOnSceneClock{false};
 
 }  // namespace
 
@@ -33,8 +34,23 @@ double ComputerWorker::getThinkDelayScale() {
     return g_thinkDelayScale.load();
 }
 
+void ComputerWorker::setPauseOnSceneClock(bool onSceneClock) {
+    g_pauseOnSceneClock.store(onSceneClock);
+}
+
+std::optional<float> ComputerWorker::scenePause() const {
+    if (!g_pauseOnSceneClock.load()) {
+        return std::nullopt;
+    }
+    return static_cast<float>(m_pauseMs / 1000);
+}
+
 void ComputerWorker::_init() {
     const std::lock_guard<UMutex> lock(m_mutex);
+    // Drawn here, on the scene's thread, before the move draws its own numbers.
+    m_pauseMs =
+        static_cast<double>((ztutils::rand() % m_timing.pauseSpreadMs) + m_timing.pauseLeastMs) *
+        g_thinkDelayScale.load();
     m_done = false;
     m_noMove = false;
     setRunning(true);
@@ -77,10 +93,8 @@ void ComputerWorker::waitUntilDone() {
 void ComputerWorker::_Run() {
     {
         std::unique_lock<UMutex> lock(m_mutex);
-        const auto pause = std::chrono::duration<double, std::milli>(
-            static_cast<double>((ztutils::rand() % m_timing.pauseSpreadMs) +
-                                m_timing.pauseLeastMs) *
-            g_thinkDelayScale.load());
+        const auto pause =
+            std::chrono::duration<double, std::milli>(g_pauseOnSceneClock.load() ? 0.0 : m_pauseMs);
         // The pause gives the mutex up while it waits, so that a stop request can end a worker
         // that has not begun its move; the move itself runs under the mutex.
         m_doneChanged.wait_for(lock, pause, [this] { return m_done; });

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <optional>
 
 #include "gridora/util/umutex.h"
 #include "gridora/util/uthread.h"
@@ -30,7 +31,7 @@ public:
     ComputerWorker(const ComputerWorker&) = delete;
     ComputerWorker& operator=(const ComputerWorker&) = delete;
 
-    // Prepares a new move: done and no-move cleared, running set.
+    // Prepares a new move: done and no-move cleared, running set, the thinking pause drawn.
     void _init();  // NOLINT(bugprone-reserved-identifier)
     // Ends the move: running cleared, done set; waits for a move under way.
     void _stop();  // NOLINT(bugprone-reserved-identifier)
@@ -58,6 +59,11 @@ public:
     // that does not begin its move before a stop request).
     static void setThinkDelayScale(double scale);
     static double getThinkDelayScale();
+    // With the scene's clock the thread does not wait: the scene counts the pause on its own
+    // clock and then waits for the move, so that a run on virtual time repeats exactly.
+    static void setPauseOnSceneClock(bool onSceneClock);
+    // The thinking pause the scene counts on its clock; none when the thread waits it out.
+    std::optional<float> scenePause() const;
 
 protected:
     void _Run() override;  // NOLINT(bugprone-reserved-identifier)
@@ -71,6 +77,7 @@ private:
     bool m_done = true;
     ComputerPlayer* m_player = nullptr;
     int32_t m_code = 0;
+    double m_pauseMs = 0;
     bool m_result = false;
     bool m_noMove = false;
     bool m_handled = false;

@@ -157,7 +157,8 @@ void Play3Scene::buildBoard() {
 void Play3Scene::buildSideName(float x, float y, bool isMe) {
     if (isSingle()) {
         Label* name = Label::createWithSystemFont(
-            isMe ? app().getstringDataStr("playerme") : m_game->opp->name, "", 20);
+            isMe ? ztutils::withLineBreaks(app().getstringDataStr("playerme")) : m_game->opp->name,
+            "", 20);
         name->setName(isMe ? "name_my" : "name_opp");
         name->setAnchorPoint(Vec2(0, 0.5F));
         name->setPosition(x, y);

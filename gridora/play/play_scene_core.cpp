@@ -12,7 +12,6 @@
 #include "gridora/play/play_flow.h"
 #include "gridora/ui/scene_kit.h"
 #include "gridora/ui/screen_layout.h"
-#include "gridora/util/ztutils.h"
 
 namespace gridora {
 
@@ -263,7 +262,6 @@ void PlaySceneCore::msgTurn() {
     std::string text = moverName();
     text += app().getstringDataStr("turn");
     text += "\n";
-    ztutils::ReplaceString(text, "|", "\n");
     toast(text);
 }
 
@@ -294,13 +292,22 @@ void PlaySceneCore::startAiThread(int32_t code) {
     worker.setCode(code);
     worker.setResult(false);
     worker.setHandled(false);
+    m_sceneThinking = worker.scenePause();
     schedule(&PlaySceneCore::aiEndCheck, kAiPollInterval);
     worker.StartThread();
     scheduleOnce(&PlaySceneCore::aiTimerCheck, worker.deadline());
 }
 
-void PlaySceneCore::aiEndCheck(float /*dt*/) {
+void PlaySceneCore::aiEndCheck(float dt) {
     ComputerWorker& worker = computer();
+    if (m_sceneThinking) {
+        *m_sceneThinking -= dt;
+        if (*m_sceneThinking > 0) {
+            return;
+        }
+        // The pause is over on this clock; the move itself takes milliseconds.
+        worker.waitUntilDone();
+    }
     if (worker.isDone() && !worker.isHandled()) {
         worker.setHandled(true);
         unschedule(&PlaySceneCore::aiEndCheck);
@@ -390,19 +397,28 @@ bool PlaySceneCore::OnClick_Pause(TouchSprite* /*sender*/, Touch* /*touch*/,
 void PlaySceneCore::setPaues(bool pause) {
     GameData& record = game();
     if (pause && record.state != kStatePaused) {
-        app().holdHostAnswers = true;
-        childAllPauseActionScheduler(this);
-        this->pause();
-        record.savedState = record.state;
-        record.state = kStatePaused;
+        holdGame();
         addLayer(m_pauseLayer.get(), true, screen::kPauseZ);
     } else if (!pause && record.state == kStatePaused) {
         removeLayer(m_pauseLayer.get());
-        childAllResumeActionScheduler(this);
-        this->resume();
-        record.state = record.savedState;
-        app().holdHostAnswers = false;
+        releaseGame();
     }
+}
+
+void PlaySceneCore::holdGame() {
+    GameData& record = game();
+    app().holdHostAnswers = true;
+    childAllPauseActionScheduler(this);
+    this->pause();
+    record.savedState = record.state;
+    record.state = kStatePaused;
+}
+
+void PlaySceneCore::releaseGame() {
+    childAllResumeActionScheduler(this);
+    this->resume();
+    game().state = game().savedState;
+    app().holdHostAnswers = false;
 }
 
 void PlaySceneCore::onPause() {
@@ -426,6 +442,12 @@ void PlaySceneCore::onKeyReleased(engine2d::KeyCode key, engine2d::Event* event)
 }
 
 void PlaySceneCore::showQuitPopup() {
+    // A game on this device waits for the answer as under the pause overlay; an online
+    // opponent's clock cannot wait.
+    m_quitQuestionHolds = game().mode() != PlayMode::Online && game().state != kStatePaused;
+    if (m_quitQuestionHolds) {
+        holdGame();
+    }
     hideAd();
     const int32_t adHeight = showMidAd(0);
     PopLayer* popup = kit::yesNoPopup(app().getstringDataStr("gamegiveup"),
@@ -441,6 +463,11 @@ void PlaySceneCore::showQuitPopup() {
 void PlaySceneCore::OnClick_Quit_End() {
     hideMidAd();
     showAd(0);
+    if (std::exchange(m_quitQuestionHolds, false)) {
+        // The scene runs again only to take the question away; the game itself is over.
+        childAllResumeActionScheduler(this);
+        this->resume();
+    }
     stopGame();
     setTouchEnabled(false);
     leaveScene(1.0F);
@@ -449,6 +476,9 @@ void PlaySceneCore::OnClick_Quit_End() {
 void PlaySceneCore::OnClick_Quit_Cancel() {
     hideMidAd();
     showAd(0);
+    if (std::exchange(m_quitQuestionHolds, false)) {
+        releaseGame();
+    }
 }
 
 void PlaySceneCore::onEnter() {

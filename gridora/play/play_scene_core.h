@@ -234,6 +234,10 @@ private:
     SideDisplay& side(bool isMe) { return isMe ? m_my : m_opp; }
     void clearRetryFlags();
     void showQuitPopup();
+    // What pausing does besides the overlay: the game stands still (clocks, timers, the
+    // computer's poll, animations) and host answers wait; and back again.
+    void holdGame();
+    void releaseGame();
     void showStartEffect();
     void prepareResultLayer();
     void pulseSign();
@@ -250,6 +254,10 @@ private:
 
     const PlaySceneRules m_rules;
     engine2d::RefPtr<PauseLayerBase> m_pauseLayer;
+    // The back key's question holds the game until it is answered.
+    bool m_quitQuestionHolds = false;
+    // What is left of the computer's thinking pause when the scene counts it.
+    std::optional<float> m_sceneThinking;
     TouchSprite* m_board = nullptr;
 
     SideDisplay m_my;

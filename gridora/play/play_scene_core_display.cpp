@@ -421,9 +421,7 @@ void PlaySceneCore::showReviewRequest() {
     app().setReviewClicked(true);
     PopLayer* popup = PopLayer::create();
     popup->setPopSize(397, 338);
-    std::string text = app().getstringDataStr("reviewquestion");
-    ztutils::ReplaceString(text, "|", "\n");
-    popup->setMessage(text);
+    popup->setMessage(app().getstringDataStr("reviewquestion"));
     popup
         ->addOkBtn("common/button_done.png", 397.0F / 2, 65, this,
                    &PlaySceneCore::onClick_GameReviewEnd)

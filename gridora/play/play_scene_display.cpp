@@ -211,9 +211,9 @@ void PlayScene::buildSideName(float x, float y, bool isMe) {
         addChild(caption, 2);
         return;
     }
-    Label* name =
-        systemLabel(isMe ? app().getstringDataStr("playerme") : peer::shownName(m_game->opp->name),
-                    20, isMe ? "name_my" : "name_opp");
+    Label* name = systemLabel(isMe ? ztutils::withLineBreaks(app().getstringDataStr("playerme"))
+                                   : peer::shownName(m_game->opp->name),
+                              20, isMe ? "name_my" : "name_opp");
     name->setAnchorPoint(Vec2(0, 0.5F));
     name->setPosition(x, y);
     addChild(name, 2);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine2d/scene/Scale9Sprite.h"
+#include "gridora/util/ztutils.h"
 
 namespace gridora {
 
@@ -92,7 +93,9 @@ void PopLayer::setPopSize(float width, float height) {
 }
 
 void PopLayer::setMessage(const std::string& text) {
-    message_->setString(text);
+    // Every message comes from a text table or the game-data server, questions, notices and
+    // errors alike.
+    message_->setString(ztutils::withLineBreaks(text));
 }
 
 void PopLayer::setMessagePositionX(float fraction) {

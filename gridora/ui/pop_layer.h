@@ -28,6 +28,7 @@ public:
     // The popup's box, which scenes place and fade; the buttons and pictures are its children.
     engine2d::Node* getPanel() const { return panel_; }
 
+    // The text with each "|" shown as a line break.
     void setMessage(const std::string& text);
     // Fractions of the panel's inner area, clamped to [0, 1].
     void setMessagePositionX(float fraction);

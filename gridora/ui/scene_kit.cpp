@@ -9,7 +9,6 @@
 #include "engine2d/scene/Sprite.h"
 #include "engine2d/scene/SpriteFrame.h"
 #include "gridora/ui/screen_layout.h"
-#include "gridora/util/ztutils.h"
 
 namespace gridora::kit {
 
@@ -54,9 +53,7 @@ engine2d::Animate* frames(const std::vector<std::string>& files, float seconds) 
 PopLayer* yesNoPopup(const std::string& message, PopCallback yes, PopCallback no) {
     PopLayer* popup = PopLayer::create();
     popup->hide_Back_Btn();
-    std::string text = message;
-    ztutils::ReplaceString(text, "|", "\n");
-    popup->setMessage(text);
+    popup->setMessage(message);
     const engine2d::Size size = popup->getPopSize();
     popup->addYesBtn("common/button_yes.png", size.width * 0.75F, 65, std::move(yes))
         ->setName("common/button_yes.png");
@@ -68,9 +65,7 @@ PopLayer* yesNoPopup(const std::string& message, PopCallback yes, PopCallback no
 PopLayer* noticePopup(const std::string& message, PopCallback ok) {
     PopLayer* popup = PopLayer::create();
     popup->hide_Back_Btn();
-    std::string text = message;
-    ztutils::ReplaceString(text, "|", "\n");
-    popup->setMessage(text);
+    popup->setMessage(message);
     popup->addOkBtn("common/button_done.png", popup->getPopSize().width / 2, 65, std::move(ok))
         ->setName("common/button_done.png");
     return popup;

@@ -59,8 +59,7 @@ bool onRelease(const ZtLayer& layer, tagCLICK_EVENT_ID event, bool inside, Act a
 }
 
 // A question without a close button: yes at three quarters of the popup's width, no at one
-// quarter, both 65 units above its bottom. The message is a text table's text: each "|" shows
-// as a line break.
+// quarter, both 65 units above its bottom.
 PopLayer* yesNoPopup(const std::string& message, PopCallback yes, PopCallback no);
 
 // A notice without a close button: the message (each "|" a line break) and one OK button

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,8 @@ namespace {
 
 uint32_t g_s = 0;
 uint32_t g_t = 0x49616E42u;
+// A fixed start seed, or -1 for the clock's.
+std::atomic<int64_t> g_fixedSeed{-1};
 
 std::mutex g_writableMutex;
 std::string g_writablePath;
@@ -121,7 +124,16 @@ void srand(uint32_t seed) {
 }
 
 void srand() {
-    srand(static_cast<uint32_t>(std::time(nullptr)));
+    srand(startSeed());
+}
+
+uint32_t startSeed() {
+    const int64_t fixed = g_fixedSeed.load();
+    return fixed >= 0 ? static_cast<uint32_t>(fixed) : static_cast<uint32_t>(std::time(nullptr));
+}
+
+void fixStartSeed(std::optional<uint32_t> seed) {
+    g_fixedSeed.store(seed ? static_cast<int64_t>(*seed) : -1);
 }
 
 uint32_t rand() {
@@ -212,6 +224,11 @@ void ReplaceString(std::string& text, std::string_view from, std::string_view to
          pos = text.find(from, pos + to.size())) {
         text.replace(pos, from.size(), to);
     }
+}
+
+std::string withLineBreaks(std::string text) {
+    ReplaceString(text, "|", "\n");
+    return text;
 }
 
 std::vector<std::string> split(std::string_view text, std::string_view delimiters) {

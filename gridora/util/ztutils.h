@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +13,15 @@ namespace gridora::ztutils {
 // The game's own pseudo-random generator: two process-wide words, no lock. Every srand restarts
 // the sequence; callers must not draw from two threads at once.
 void srand(uint32_t seed);
-// Seeds from the current time in seconds.
+// Seeds from startSeed().
 void srand();
 uint32_t rand();
+
+// What the game's random generators start from: the current time in seconds, unless a seed has
+// been fixed so that a run can be repeated.
+uint32_t startSeed();
+// Fixes the seed for every later start; none goes back to the clock.
+void fixStartSeed(std::optional<uint32_t> seed);
 
 // Room for the longest result of clarify_number: a sign, 19 digits, 6 separators and the NUL.
 inline constexpr std::size_t kClarifyNumberSize = 27;
@@ -37,6 +44,9 @@ std::size_t xstrlor(char* text);
 // Replaces every occurrence of from, searching on after each inserted text, so a replacement
 // that contains from still terminates. An empty from changes nothing.
 void ReplaceString(std::string& text, std::string_view from, std::string_view to);
+// A text of a text table or of the game-data server as the player sees it: its line-break
+// marks "|" made line breaks.
+std::string withLineBreaks(std::string text);
 // The pieces of text between characters of delimiters, in order, empty pieces dropped.
 std::vector<std::string> split(std::string_view text, std::string_view delimiters);
 

@@ -76,9 +76,8 @@ TEST_F(FiveOnlineTest, ShowsBothRecordsAndWaitsForTheStartHandshake) {
     EXPECT_FALSE(shows("game/start.png"));
     handshakeDone();
     EXPECT_TRUE(myTurn());
-    std::string toast = "Local Player" + app().getstringDataStr("turn") + "\n";
-    ztutils::ReplaceString(toast, "|", "\n");
-    EXPECT_EQ(toasts().back(), toast);
+    EXPECT_EQ(toasts().back(),
+              ztutils::withLineBreaks("Local Player" + app().getstringDataStr("turn") + "\n"));
     place(7, 7);
     EXPECT_EQ(toasts().back().rfind("Rival", 0), 0U) << "the opponent's turn names the opponent";
 }
@@ -144,6 +143,23 @@ TEST_F(FiveOnlineTest, ResultScreensOfAMatch) {
     }
 }
 
+// The opponent's clock cannot wait: online the back key's question holds nothing.
+TEST_F(FiveOnlineTest, TheQuitQuestionLeavesTheMatchRunning) {
+    startMatch(0);
+    handshakeDone();
+    driver_->advance(1.0F);
+    const float elapsed = game().my->elapsed;
+    driver_->backKey();
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(state(), kStatePlaying);
+    EXPECT_FALSE(app().holdHostAnswers);
+    driver_->advance(2.0F);
+    EXPECT_NEAR(game().my->elapsed, elapsed + 2.0F, 0.05F);
+    tapNode("common/button_no.png");
+    EXPECT_EQ(state(), kStatePlaying);
+    EXPECT_TRUE(commands("leavematch").empty());
+}
+
 TEST_F(FiveOnlineTest, APauseOfFifteenSecondsLeavesTheMatch) {
     startMatch(0);
     handshakeDone();
@@ -154,7 +170,7 @@ TEST_F(FiveOnlineTest, APauseOfFifteenSecondsLeavesTheMatch) {
     EXPECT_TRUE(toasts().size() == 1U) << "only the start's turn toast";
     driver_->advance(0.2F);
     EXPECT_EQ(commands("leavematch").size(), 1U);
-    EXPECT_EQ(toasts().back(), app().getstringDataStr("pausegametimeerror"));
+    EXPECT_EQ(toasts().back(), shownText("pausegametimeerror"));
     EXPECT_FALSE(scene_->isTouchEnabled());
     const engine2d::Scene* left = driver_->director().getRunningScene();
     driver_->advance(1.1F);

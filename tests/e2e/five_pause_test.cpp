@@ -132,6 +132,35 @@ TEST_F(FivePauseTest, BackKeyAsksAndTheOverlayClosesOnIt) {
     EXPECT_NE(runningLayer<TitleScene>(*driver_), nullptr);
 }
 
+// Under the back key's question the game waits as under the overlay: the clock, and the
+// computer's move, which is taken up (not skipped by its deadline) once the answer is no.
+TEST_F(FivePauseTest, TheQuitQuestionHoldsTheGameUntilItIsAnswered) {
+    start({.level = 2});
+    untilPlaying();
+    OmokAiThread::setThinkDelayScale(1);
+    place(7, 7);
+    driver_->backKey();
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(state(), kStatePaused);
+    scene_->getAiThread().waitUntilDone();
+    driver_->advance(60.0F);
+    EXPECT_EQ(game().turn, game().opp->stone);
+    EXPECT_EQ(game().moveCount, 1);
+    tapNode("common/button_no.png");
+    EXPECT_EQ(state(), kStatePlaying);
+    computerMoves();
+    EXPECT_EQ(stonesOnBoard(kStoneSecond), 1) << "the move was placed, not skipped";
+    const float elapsed = game().my->elapsed;
+    driver_->backKey();
+    driver_->advance(kOmokMoveTime * 2);
+    EXPECT_EQ(game().my->elapsed, elapsed);
+    EXPECT_EQ(game().turn, game().my->stone);
+    driver_->backKey();
+    EXPECT_EQ(state(), kStatePlaying) << "the back key answers no";
+    driver_->advance(0.5F);
+    EXPECT_NEAR(game().my->elapsed, elapsed + 0.5F, 0.02F);
+}
+
 // The next scene resets the one board while the scene it replaces still exists: the computer
 // of that one must not play on the new game's board.
 TEST_F(FivePauseTest, AReplacedSceneStopsItsComputerBeforeTheNextGameStarts) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,36 @@ TEST_F(FiveSingleTest, AFullBoardWithoutALineIsADraw) {
     EXPECT_EQ(app().getReviewPlayCnt(), 1);
     EXPECT_EQ(stonesShown("game/x.png"), 180U);
     EXPECT_EQ(stonesShown("game/o.png"), 45U);
+}
+
+class FiveOnTheScenesClockTest : public FiveSingleTest {
+protected:
+    void SetUp() override {
+        FiveSingleTest::SetUp();
+        ComputerWorker::setPauseOnSceneClock(true);
+    }
+    void TearDown() override {
+        ComputerWorker::setPauseOnSceneClock(false);
+        FiveSingleTest::TearDown();
+    }
+};
+
+// On the scene's clock (the screenshot runs) the computer's thinking pause is counted in the
+// game's time: its stone comes once 0.5 to 1 s of it have passed, however fast the frames run.
+TEST_F(FiveOnTheScenesClockTest, TheThinkingPauseRunsInTheGamesTime) {
+    start({.level = 0});
+    untilPlaying();
+    OmokAiThread::setThinkDelayScale(1);
+    place(7, 7);
+    const std::optional<float> pause = scene_->getAiThread().scenePause();
+    ASSERT_TRUE(pause.has_value());
+    EXPECT_GE(*pause, 0.5F);
+    EXPECT_LT(*pause, 1.0F);
+    driver_->advance(*pause - 0.15F);
+    EXPECT_EQ(game().turn, game().opp->stone) << "still thinking";
+    driver_->advance(0.3F);
+    EXPECT_EQ(game().turn, game().my->stone);
+    EXPECT_EQ(stonesOnBoard(kStoneSecond), 1);
 }
 
 TEST_F(FiveSingleTest, TheDeadlineSkipsAComputerMoveThatNeverBegan) {

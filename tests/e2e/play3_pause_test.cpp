@@ -225,6 +225,61 @@ TEST_F(Play3PauseTest, BackKeyAsksBeforeLeavingTheGame) {
     EXPECT_TRUE(onTheTitle());
 }
 
+class Play3QuitQuestionTest : public Play3PauseTest, public ::testing::WithParamInterface<int> {};
+
+// The back key's question is modal: the game waits for the answer as under the pause overlay
+// (its clocks, the computer and the phase timers) and goes on where it stood on "no".
+TEST_P(Play3QuitQuestionTest, HoldsTheGameUntilItIsAnswered) {
+    start(GetParam());
+    untilPlaying();
+    driver_->advance(1.0F);
+    const float elapsed = game().my->elapsed;
+    driver_->backKey();
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(state(), kStatePaused);
+    EXPECT_TRUE(app().holdHostAnswers);
+    driver_->advance(60.0F);
+    EXPECT_EQ(game().my->elapsed, elapsed) << "the clock stands still";
+    EXPECT_EQ(game().turn, game().my->stone);
+    EXPECT_EQ(game().moveCount, 0);
+    tapNode("common/button_no.png");
+    EXPECT_EQ(state(), kStatePlaying);
+    EXPECT_FALSE(app().holdHostAnswers);
+    driver_->advance(0.5F);
+    EXPECT_NEAR(game().my->elapsed, elapsed + 0.5F, 0.02F);
+    EXPECT_EQ(popup(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(AgainstTheComputerAndTwoPlayers, Play3QuitQuestionTest,
+                         ::testing::Values(0, 1));
+
+TEST_F(Play3PauseTest, TheQuitQuestionHoldsTheComputersMoveAndTheStartEffect) {
+    start(0);
+    untilPlaying();
+    P3_OmokAiThread::setThinkDelayScale(50);
+    tapCell(1, 1);
+    driver_->backKey();
+    driver_->advance(20.0F);
+    EXPECT_EQ(game().turn, game().opp->stone) << "neither played nor skipped by its deadline";
+    EXPECT_EQ(game().moveCount, 1);
+    driver_->backKey();
+    EXPECT_EQ(state(), kStatePlaying) << "the back key answers no";
+    P3_OmokAiThread::setThinkDelayScale(0);
+    computerMoves();
+    EXPECT_EQ(game().moveCount, 2);
+    EXPECT_EQ(game().turn, game().my->stone);
+
+    scene_->retryGame();
+    stepUntil([&] { return state() == kStateStartEffect; });
+    driver_->backKey();
+    driver_->advance(5.0F);
+    EXPECT_EQ(game().savedState, kStateStartEffect);
+    tapNode("common/button_no.png");
+    EXPECT_EQ(state(), kStateStartEffect) << "the effect's 1.8 s wait for the answer";
+    stepUntil([&] { return state() == kStatePlaying; }, 2.0F);
+    EXPECT_EQ(state(), kStatePlaying);
+}
+
 class Play3LeaveTest : public Play3PauseTest, public ::testing::WithParamInterface<int> {};
 
 // Out through the title and in again by the same choice.

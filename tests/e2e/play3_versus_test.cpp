@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/desktop/toast_overlay.h"
 #include "gridora/ui/tiled_sprite.h"
 #include "tests/e2e/play3_fixture.h"
 #include "tests/gridora/engines/board_diagram.h"
@@ -156,6 +157,36 @@ TEST_F(Play3VersusTest, TheMoversCardIsLitAndTheTallyCountsEachPlayersWins) {
     EXPECT_EQ(labelText("wins_first"), "1");
     EXPECT_EQ(labelText("wins_second"), "1");
     EXPECT_EQ(scene_->getVersusWins(), (std::array<int32_t, 2>{1, 1}));
+}
+
+// With the desktop's toasts: each turn's toast is the one that shows, none comes after the game
+// is over, and none covers the board.
+TEST_F(Play3VersusTest, OnTheDesktopTheTurnsToastIsCurrentAndClearOfTheBoard) {
+    auto* overlay = desktop::ToastOverlay::create();
+    driver_->director().setNotificationNode(overlay);
+    host_->add(host::methods::kMakeToast, [overlay](std::span<const host::HostArg> args) {
+        overlay->show(std::get<std::string>(args[0]), desktop::ToastLength::Short);
+        return host::HostResult{};
+    });
+    const engine2d::Rect board = scene_->getBoard()->getBoundingBox();
+    untilPlaying();
+    const Moves moves = diagram::moves(R"(
+        . . .
+        2 4 .
+        1 3 5
+    )");
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        ASSERT_EQ(overlay->shownText(), turnToast(i % 2 == 0 ? "1Player" : "2Player")) << i;
+        ASSERT_NE(overlay->shownToast(), nullptr);
+        EXPECT_FALSE(overlay->shownToast()->getBoundingBox().intersectsRect(board)) << i;
+        tapCell(moves[i].first, moves[i].second);
+        driver_->advance(0.25F);
+    }
+    EXPECT_EQ(state(), kStateClosingVersus);
+    toResult();
+    EXPECT_EQ(overlay->shownText(), "") << "no toast over the result's buttons";
+    driver_->advance(10.0F);
+    EXPECT_EQ(overlay->shownText(), "");
 }
 
 }  // namespace

@@ -145,9 +145,7 @@ protected:
     }
     // A table's text as a popup shows it, "|" a line break.
     std::string shownText(const char* key) const {
-        std::string shown = app().getstringDataStr(key);
-        ztutils::ReplaceString(shown, "|", "\n");
-        return shown;
+        return ztutils::withLineBreaks(app().getstringDataStr(key));
     }
 
     void tapPause() { driver_->tap(440, 650); }

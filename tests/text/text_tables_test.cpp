@@ -141,11 +141,6 @@ std::multimap<std::string, Shown> placesOfKeys() {
     return places;
 }
 
-std::string withLineBreaks(std::string text) {
-    ztutils::ReplaceString(text, "|", "\n");
-    return text;
-}
-
 // Closing punctuation, and what strict kinsoku keeps from the start of a line.
 bool mayNotStartALine(char32_t c) {
     const auto lineBreak =
@@ -340,7 +335,8 @@ TEST_F(TextTablesTest, EveryTextFitsWhereItIsShownInEveryLanguage) {
             const auto entry = table.find(key);
             ASSERT_NE(entry, table.end()) << key;
             const std::string raw = entry->second.asString();
-            const std::string text = withLineBreaks(shown.compose ? shown.compose(raw) : raw);
+            const std::string text =
+                ztutils::withLineBreaks(shown.compose ? shown.compose(raw) : raw);
             Box box = shown.box;
             PopLayer* made = shown.popup != nullptr ? popup(*shown.popup, text, box) : nullptr;
             box.style.language = device;

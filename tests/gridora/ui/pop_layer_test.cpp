@@ -9,6 +9,7 @@
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/Sprite.h"
+#include "gridora/server/var_list.h"
 #include "gridora/ui/gdpr_pop_layer.h"
 #include "tests/gridora/app/app_world.h"
 #include "tests/gridora/ui/ui_fixture.h"
@@ -319,6 +320,33 @@ TEST_F(PopupTest, AnAnswerMayTakeThePopupAwayAtOnce) {
         EXPECT_EQ(owner->getChildrenCount(), 0u);
         driver.frame();
         EXPECT_TRUE(owner->isTouchEnabled());
+    }
+}
+
+// Every message is a text of a text table or of the game-data server, where "|" marks a line
+// break: questions, the server's notice and update offer (the helper the title's checks show
+// them with), the game service's errors.
+TEST_F(PopupTest, EveryMessageShowsItsLineBreakMarksAsLineBreaks) {
+    VarList& vars = *VarList::getInstance();
+    vars.setSVR_VAR_Notify_TxtValue("The servers rest tonight.|Back at 6:00.");
+    vars.setSVR_VAR_Option_Update_VALUE("Version 26 is out.|Update now?");
+    const struct {
+        const char* kind;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"question", "Quit this game and|go back to the menu?",
+         "Quit this game and\ngo back to the menu?"},
+        {"notice", vars.getSVR_VAR_Notify_TxtValue(), "The servers rest tonight.\nBack at 6:00."},
+        {"update offer", vars.getSVR_VAR_Option_Update_VALUE(), "Version 26 is out.\nUpdate now?"},
+        {"error", "Game error.|[RECONNECT_REQUIRED]", "Game error.\n[RECONNECT_REQUIRED]"},
+        {"blank line", "a||b|", "a\n\nb\n"},
+        {"no mark", "Quit?", "Quit?"},
+    };
+    for (const auto& c : cases) {
+        PopLayer* popup = PopLayer::create();
+        popup->setMessage(c.text);
+        EXPECT_EQ(popup->getMessageLabel()->getString(), c.shown) << c.kind;
     }
 }
 

@@ -1,0 +1,32 @@
+#include "engine2d/platform/QuietStderr.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace engine2d {
+
+QuietStderr::QuietStderr() {
+    std::fflush(stderr);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) {
+        return;
+    }
+    saved_ = dup(STDERR_FILENO);
+    if (saved_ >= 0) {
+        dup2(nowhere, STDERR_FILENO);
+    }
+    close(nowhere);
+}
+
+QuietStderr::~QuietStderr() {
+    if (saved_ < 0) {
+        return;
+    }
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+}
+
+}  // namespace engine2d
