@@ -216,9 +216,7 @@ void AppManager::GiftEnd(engine2d::HttpClient* /*client*/, const engine2d::HttpR
     const bool saved = saveSaveData();
     setMyWinLose();
     if (saved) {
-        std::string text = getstringDataStr(kGiftReceivedText);
-        ztutils::ReplaceString(text, "|", "\n");
-        toastLong(text);
+        toastLong(getstringDataStr(kGiftReceivedText));
     }
 }
 

@@ -18,7 +18,6 @@
 #include "gridora/ui/gdpr_pop_layer.h"
 #include "gridora/ui/pop_layer.h"
 #include "gridora/ui/scene_kit.h"
-#include "gridora/util/ztutils.h"
 
 namespace gridora {
 
@@ -65,12 +64,6 @@ void click() {
 
 void event(const std::string& category, const std::string& action, const std::string& label) {
     sendTrackerInfo("TITLE", category, action, label, 1);
-}
-
-std::string tableText(const std::string& key) {
-    std::string text = app().getstringDataStr(key);
-    ztutils::ReplaceString(text, "|", "\n");
-    return text;
 }
 
 bool signedIn() {
@@ -434,7 +427,7 @@ void TitleScene::showGoogleLoginPopup() {
     hideAd();
     showMidAd(0);
     PopLayer* popup = PopLayer::create();
-    popup->setMessage(tableText("nogooglelogin"));
+    popup->setMessage(app().getstringDataStr("nogooglelogin"));
     popup
         ->addOkBtn("title/sub_signin000.png", popup->getPopSize().width / 2, kButtonY, this,
                    &TitleScene::OnClick_GooLogin_End)
@@ -616,7 +609,7 @@ void TitleScene::showQuitPopup() {
     showMidAd(0);
     hideAd();
     m_state.quitOpen = true;
-    popup->setMessage(tableText("quitMessage"));
+    popup->setMessage(app().getstringDataStr("quitMessage"));
     const engine2d::Size size = popup->getPopSize();
     popup->setPopSize(size.width + kQuitWidening, size.height);
     const float width = popup->getPopSize().width;

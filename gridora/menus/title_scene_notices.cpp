@@ -41,7 +41,8 @@ VarList& vars() {
     return *VarList::getInstance();
 }
 
-std::string shown(std::string text, std::size_t maxBytes) {
+// Server texts are cut to what a popup can hold, at the start of a character.
+std::string cutAtCharacter(std::string text, std::size_t maxBytes) {
     if (text.size() > maxBytes) {
         std::size_t end = maxBytes;
         while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U) {
@@ -49,7 +50,6 @@ std::string shown(std::string text, std::size_t maxBytes) {
         }
         text.resize(end);
     }
-    ztutils::ReplaceString(text, "|", "\n");
     return text;
 }
 
@@ -75,8 +75,9 @@ void TitleScene::checkVarVersion() {
     list.versionChecked = true;
     list.checkVarList();
     if (!list.versionOk) {
-        showUpdateOffer(shown(app().getstringDataStr("versionerror_update"), kMaxOfferBytes),
-                        &TitleScene::versionErrorOk, &TitleScene::versionErrorCancel);
+        showUpdateOffer(
+            cutAtCharacter(app().getstringDataStr("versionerror_update"), kMaxOfferBytes),
+            &TitleScene::versionErrorOk, &TitleScene::versionErrorCancel);
         return;
     }
     if (!list.updateAvailable) {
@@ -87,7 +88,7 @@ void TitleScene::checkVarVersion() {
     if (offer.empty()) {
         offer = app().getstringDataStr("optionupdatecheck");
     }
-    showUpdateOffer(shown(offer, kMaxOfferBytes), &TitleScene::optionUpdateOk,
+    showUpdateOffer(cutAtCharacter(offer, kMaxOfferBytes), &TitleScene::optionUpdateOk,
                     &TitleScene::optionUpdateCancel);
 }
 
@@ -139,7 +140,7 @@ void TitleScene::showUpdateOffer(const std::string& text, void (TitleScene::*yes
 void TitleScene::showTextNotice() {
     PopLayer* popup = PopLayer::create();
     popup->hide_Back_Btn();
-    popup->setMessage(shown(vars().getSVR_VAR_Notify_TxtValue(), kMaxNoticeBytes));
+    popup->setMessage(cutAtCharacter(vars().getSVR_VAR_Notify_TxtValue(), kMaxNoticeBytes));
     const float width = popup->getPopSize().width;
     // Without a link the button only closes the notice.
     const PopCallback answer = isWebAddress(vars().getSVR_VAR_Notify_Link())

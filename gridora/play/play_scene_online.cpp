@@ -36,12 +36,6 @@ AppManager& app() {
     return *AppManager::sharedAppManager();
 }
 
-std::string tableText(const char* key) {
-    std::string text = app().getstringDataStr(key);
-    ztutils::ReplaceString(text, "|", "\n");
-    return text;
-}
-
 void sendLeaveMatch() {
     Json::Value command(Json::objectValue);
     command["command"] = "leavematch";
@@ -459,7 +453,7 @@ void PlayScene::onSetData(std::string text) {
     const std::string name = json::stringMember(event, "setdatacom");
     if (ztutils::iequals(name, "disconroom")) {
         if (!m_game->playing || m_online.myOut || m_online.oppOut) {
-            toast(tableText("roomdisconnected"));
+            toast(app().getstringDataStr("roomdisconnected"));
         } else {
             showMatchEndPopup(app().getstringDataStr("roomdisconnected"),
                               &PlayScene::OnClick_Quit_End);

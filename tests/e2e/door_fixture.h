@@ -138,9 +138,7 @@ protected:
         driver().advance(0.1F);
     }
     std::string tableText(const char* key) const {
-        std::string text = app().getstringDataStr(key);
-        ztutils::ReplaceString(text, "|", "\n");
-        return text;
+        return ztutils::withLineBreaks(app().getstringDataStr(key));
     }
 
     std::unique_ptr<testing::TestWorld> world_;

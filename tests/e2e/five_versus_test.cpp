@@ -16,9 +16,7 @@ protected:
     }
 
     std::string turnToast(const std::string& player) const {
-        std::string text = player + app().getstringDataStr("turn") + "\n";
-        ztutils::ReplaceString(text, "|", "\n");
-        return text;
+        return ztutils::withLineBreaks(player + app().getstringDataStr("turn") + "\n");
     }
 };
 

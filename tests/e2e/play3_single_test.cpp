@@ -120,11 +120,8 @@ TEST_F(Play3SingleTest, ReviewRequestAfterMoreThanSixPlaysAndNeverAgain) {
     EXPECT_EQ(app().getReviewPlayCnt(), 7);
     PopLayer* review = popup();
     ASSERT_NE(review, nullptr);
-    EXPECT_EQ(review->getMessageLabel()->getString(), [&] {
-        std::string text = app().getstringDataStr("reviewquestion");
-        ztutils::ReplaceString(text, "|", "\n");
-        return text;
-    }());
+    EXPECT_EQ(review->getMessageLabel()->getString(),
+              ztutils::withLineBreaks(app().getstringDataStr("reviewquestion")));
     EXPECT_TRUE(app().getReviewClicked());
     host_->clearCalls();
     tapNode("common/button_done.png");

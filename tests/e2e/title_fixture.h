@@ -104,9 +104,7 @@ protected:
 
     // A popup's text as the table has it, with its line breaks.
     std::string tableText(const char* key) const {
-        std::string text = app().getstringDataStr(key);
-        ztutils::ReplaceString(text, "|", "\n");
-        return text;
+        return ztutils::withLineBreaks(app().getstringDataStr(key));
     }
 };
 
