@@ -6,7 +6,7 @@
 #
 # --with-server also starts the development game-data server (apps/door-server) on
 # 127.0.0.1:33364 with the sample data of apps/door-server/sample, and points the game at it:
-# the first start shows a notice and brings a gift. Its claims are kept in
+# the first start shows a notice and brings a gift, and later starts fetch the more-games list. Its claims are kept in
 # build/default/door-server/claims.sqlite, so the gift comes once; delete that file to have it
 # again.
 #

@@ -33,7 +33,7 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 ART = "gfx/game"
 STAGES = ("pictures", "flags", "fonts", "texts", "sounds", "effects", "samples")
 # The development content server's folder (apps/door-server --content), outside assets/.
-SAMPLES = os.path.join(ROOT, "tools", "sample-content")
+SAMPLES = os.path.join(ROOT, "apps", "door-server", "sample", "content")
 
 
 def write_pictures(out, sheets):

@@ -1,5 +1,5 @@
 """The development content server's more-games list: list.json and its pictures, each as PNG
-and as lossless WebP, in tools/sample-content/more/. The list's format is in the README
+and as lossless WebP, in apps/door-server/sample/content/more/. The list's format is in the README
 ("More games"); the games and their packages are made up."""
 
 import json
