@@ -45,6 +45,12 @@ public:
         return renderer;
     }
 
+    // A test world drawing with that renderer in this art language.
+    testing::TestWorld::Options worldOptions() {
+        return {.assetsRoot = GRIDORA_ASSETS_DIR,
+                .searchPaths = {"gfx/game/small", artFolder()},
+                .renderer = makeRenderer()};
+    }
     void setScratchFolder(const std::string& folder) {
         const char* screens = std::getenv("GRIDORA_SCREENS_DIR");
         outputDir_ = screens != nullptr ? screens : folder;
@@ -77,11 +83,7 @@ private:
 template <class Fixture>
 class ScreensOf : public Fixture {
 protected:
-    testing::TestWorld::Options worldOptions() override {
-        return {.assetsRoot = GRIDORA_ASSETS_DIR,
-                .searchPaths = {"gfx/game/small", screens_.artFolder()},
-                .renderer = screens_.makeRenderer()};
-    }
+    testing::TestWorld::Options worldOptions() override { return screens_.worldOptions(); }
     std::string deviceLanguage() const override { return screens_.deviceLanguage(); }
     std::string deviceCountry() const override { return screens_.deviceCountry(); }
 

@@ -29,10 +29,7 @@ namespace {
 class StartScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world_ = std::make_unique<testing::TestWorld>(
-            testing::TestWorld::Options{.assetsRoot = GRIDORA_ASSETS_DIR,
-                                        .searchPaths = {"gfx/game/small", screens_.artFolder()},
-                                        .renderer = screens_.makeRenderer()});
+        world_ = std::make_unique<testing::TestWorld>(screens_.worldOptions());
         // A European device, so that the consent question has its country.
         world_->host().script(host::methods::kGetLanguage, screens_.deviceLanguage());
         world_->host().script(host::methods::kGdprGetCountry, std::string("DE"));

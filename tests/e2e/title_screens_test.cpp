@@ -21,10 +21,7 @@ namespace {
 class TitleScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world_ = std::make_unique<testing::TestWorld>(
-            testing::TestWorld::Options{.assetsRoot = GRIDORA_ASSETS_DIR,
-                                        .searchPaths = {"gfx/game/small", screens_.artFolder()},
-                                        .renderer = screens_.makeRenderer()});
+        world_ = std::make_unique<testing::TestWorld>(screens_.worldOptions());
         world_->host().script(host::methods::kGetLanguage, screens_.deviceLanguage());
         world_->host().script(host::methods::kGetCountry, screens_.deviceCountry());
         ASSERT_NE(AppManager::sharedAppManager(), nullptr);
