@@ -58,6 +58,14 @@ RecordingHost::RecordingHost() {
     }
 }
 
+void RecordingHost::deliverAnswer(const std::string& command, const std::string& payload) {
+    Json::Value answer(Json::objectValue);
+    answer["command"] = command;
+    answer["ret_code"] = "0";
+    answer["ret_msg"] = payload;
+    nativeZtPlayGameMessageEnd(json::styled(answer));
+}
+
 HostResult RecordingHost::answerFor(const HostMethod& method) const {
     auto it = scripted_.find(scriptKey(method));
     return it != scripted_.end() ? it->second : emptyResultOf(method.signature);

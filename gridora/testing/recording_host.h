@@ -36,6 +36,9 @@ public:
     // The answers the game service delivers after each command whose "command" is command
     // (compared without regard to case), in order.
     void answerCommand(const std::string& command, std::vector<std::string> answers);
+    // An answer of the game service arriving now, unasked (a peer's message, a room event, an
+    // error): command with payload as its "ret_msg" and "ret_code" "0".
+    static void deliverAnswer(const std::string& command, const std::string& payload);
 
     std::vector<RecordedCall> calls() const;
     std::vector<RecordedCall> callsOf(const HostMethod& method) const;

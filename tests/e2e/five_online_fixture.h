@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gridora/host/native_entry.h"
 #include "gridora/play/peer_protocol.h"
+#include "gridora/testing/recording_host.h"
 #include "tests/e2e/five_fixture.h"
 
 namespace gridora::e2e {
@@ -39,11 +39,7 @@ protected:
 
     // One game-service answer as the host hands it over, and the pump that brings it.
     void deliver(const std::string& command, const std::string& payload) {
-        Json::Value answer(Json::objectValue);
-        answer["command"] = command;
-        answer["ret_code"] = "0";
-        answer["ret_msg"] = payload;
-        host::nativeZtPlayGameMessageEnd(json::styled(answer));
+        host::RecordingHost::deliverAnswer(command, payload);
         driver_->advance(0.05F);
     }
     void fromPeer(const std::string& message) { deliver("onmessage", message); }

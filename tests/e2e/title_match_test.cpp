@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gridora/host/native_entry.h"
+#include "gridora/testing/recording_host.h"
 #include "tests/e2e/title_fixture.h"
 
 namespace gridora::e2e {
@@ -28,11 +28,7 @@ protected:
     }
 
     void deliver(const std::string& command, const std::string& payload) {
-        Json::Value answer(Json::objectValue);
-        answer["command"] = command;
-        answer["ret_code"] = "0";
-        answer["ret_msg"] = payload;
-        host::nativeZtPlayGameMessageEnd(json::styled(answer));
+        host::RecordingHost::deliverAnswer(command, payload);
         driver_->advance(0.05F);
     }
     void record(int win, int lose, int version = 2, const std::string& country = "JP") {
