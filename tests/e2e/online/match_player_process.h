@@ -1,11 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 
 #include <json/value.h>
+
+#include "tests/support/child_process.h"
 
 // A five_match_player in a process of its own: one command line in, its one answer line out.
 namespace gridora::e2e {
@@ -14,11 +14,10 @@ class MatchPlayerProcess {
 public:
     MatchPlayerProcess(int port, const std::string& profileId, const std::string& name,
                        const std::string& inviteName = "");
-    ~MatchPlayerProcess();
     MatchPlayerProcess(const MatchPlayerProcess&) = delete;
     MatchPlayerProcess& operator=(const MatchPlayerProcess&) = delete;
 
-    bool started() const { return pid_ > 0; }
+    bool started() const { return child_.started(); }
     // The answer line; empty when the process ended or said nothing within a minute.
     std::string ask(const std::string& command);
     bool ok(const std::string& command) { return ask(command) == "ok"; }
@@ -30,9 +29,7 @@ public:
 private:
     std::optional<std::string> readLine();
 
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
+    child::ChildProcess child_;
     std::string pending_;
 };
 

@@ -1,67 +1,25 @@
 #include "tests/apps/desktop/game_service/peer_process.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <vector>
-
-extern char** environ;
 
 namespace gridora::desktop::game_service::testing {
 
 PeerProcess::PeerProcess(int port, const std::string& profileId, const std::string& name,
-                         int lostAfterBeats) {
-    int in[2];
-    int out[2];
-    // Close-on-exec, so that no other child holds these pipes open.
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
-        return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    const std::string portText = std::to_string(port);
-    const std::string beats = std::to_string(lostAfterBeats);
-    std::vector<char*> argv = {const_cast<char*>(GRIDORA_GAME_SERVICE_PEER),
-                               const_cast<char*>(portText.c_str()),
-                               const_cast<char*>(profileId.c_str()),
-                               const_cast<char*>(name.c_str()),
-                               const_cast<char*>(beats.c_str()),
-                               nullptr};
-    if (posix_spawn(&pid_, GRIDORA_GAME_SERVICE_PEER, &actions, nullptr, argv.data(), environ) !=
-        0) {
-        pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    input_ = in[1];
-    reader_ = std::thread([this, fd = out[0]] { readOutput(fd); });
+                         int lostAfterBeats)
+    : child_(GRIDORA_GAME_SERVICE_PEER,
+             {std::to_string(port), profileId, name, std::to_string(lostAfterBeats)}) {
+    reader_ = std::thread([this] { readOutput(child_.output()); });
 }
 
 PeerProcess::~PeerProcess() {
-    kill();
-    if (input_ >= 0) {
-        close(input_);
-    }
+    child_.kill();
     reader_.join();
 }
 
 void PeerProcess::send(const std::string& line) {
-    const std::string text = line + "\n";
-    std::size_t written = 0;
-    while (input_ >= 0 && written < text.size()) {
-        const ssize_t n = write(input_, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            return;
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    child_.writeLine(line);
 }
 
 bool PeerProcess::beat() {
@@ -72,19 +30,12 @@ bool PeerProcess::beat() {
 bool PeerProcess::quit() {
     send("quit");
     const bool said = awaitLine(byesSeen_, byes_);
-    if (pid_ > 0) {
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    child_.wait();
     return said;
 }
 
 void PeerProcess::kill() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    child_.kill();
 }
 
 bool PeerProcess::awaitLine(std::size_t& seen, const std::size_t& count) {
@@ -117,7 +68,6 @@ void PeerProcess::readOutput(int fd) {
             changed_.notify_all();
         }
     }
-    close(fd);
 }
 
 }  // namespace gridora::desktop::game_service::testing

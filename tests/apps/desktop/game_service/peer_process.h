@@ -1,13 +1,12 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "tests/apps/desktop/game_service/answer_log.h"
+#include "tests/support/child_process.h"
 
 // A game service in another process (game_service_peer), driven through its standard input
 // and heard through its standard output.
@@ -21,7 +20,7 @@ public:
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
 
-    bool started() const { return pid_ > 0; }
+    bool started() const { return child_.started(); }
     void send(const std::string& line);
     // One heartbeat; true once it has run.
     bool beat();
@@ -36,8 +35,7 @@ private:
     void readOutput(int fd);
     bool awaitLine(std::size_t& seen, const std::size_t& count);
 
-    pid_t pid_ = -1;
-    int input_ = -1;
+    child::ChildProcess child_;
     std::thread reader_;
     AnswerLog answers_;
     std::mutex mutex_;
