@@ -75,6 +75,18 @@ ZtLayer* runningMainLayer() {
     return manager != nullptr ? manager->getMainLayer() : nullptr;
 }
 
+// Korean players who have not agreed to the terms start there; everyone else at the consent
+// question when it is needed, else at the logo.
+engine2d::Scene* createFirstScene(AppManager& manager) {
+    if (ztutils::istartsWith(VarList::getInstance()->getSVR_VAR_Language(), "ko") &&
+        !manager.getAgree()) {
+        // The terms scene hands the name on itself once they are agreed.
+        return AgreeScene::scene();
+    }
+    CrossManager::getInstance()->setNotiOnKoreanAppname(manager.getstringDataStr("appname"));
+    return GdprManager::getInstance()->isConsentNeeded() ? GdprScene::scene() : Logo::scene();
+}
+
 }  // namespace
 
 const ArtSizeClass& artSizeClassForFrameHeight(float h) {
@@ -139,17 +151,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     addArtFolders();
     setFrameInterval();
     manager->setPlayCnt(manager->getPlayCnt() + 1);
-    GdprManager* gdpr = GdprManager::getInstance();
-    gdpr->checkGdprOn();
-    if (ztutils::istartsWith(VarList::getInstance()->getSVR_VAR_Language(), "ko") &&
-        !manager->getAgree()) {
-        // The terms scene hands the name on itself once they are agreed.
-        director->runWithScene(AgreeScene::scene());
-        g_bAppInitEnd = true;
-        return true;
-    }
-    CrossManager::getInstance()->setNotiOnKoreanAppname(manager->getstringDataStr("appname"));
-    director->runWithScene(gdpr->isConsentNeeded() ? GdprScene::scene() : Logo::scene());
+    GdprManager::getInstance()->checkGdprOn();
+    director->runWithScene(createFirstScene(*manager));
     g_bAppInitEnd = true;
     return true;
 }

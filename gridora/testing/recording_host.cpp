@@ -13,11 +13,6 @@ std::string scriptKey(const HostMethod& method) {
     return std::string(method.cls) + '.' + std::string(method.name) + std::string(method.signature);
 }
 
-std::string lowerCase(std::string text) {
-    ztutils::xstrlor(text.data());
-    return text;
-}
-
 HostResult emptyResultOf(std::string_view signature) {
     const std::string_view type = signature.substr(signature.find(')') + 1);
     if (type == "I") {
@@ -77,13 +72,13 @@ std::vector<std::string> RecordingHost::laterAnswersFor(std::span<const HostArg>
         !json::parse(std::get<std::string>(args[0]), command)) {
         return {};
     }
-    auto it = laterAnswers_.find(lowerCase(json::stringMember(command, "command")));
+    auto it = laterAnswers_.find(ztutils::toLower(json::stringMember(command, "command")));
     return it != laterAnswers_.end() ? it->second : std::vector<std::string>{};
 }
 
 void RecordingHost::answerCommand(const std::string& command, std::vector<std::string> answers) {
     std::lock_guard lock(mutex_);
-    laterAnswers_[lowerCase(command)] = std::move(answers);
+    laterAnswers_[ztutils::toLower(command)] = std::move(answers);
 }
 
 void RecordingHost::script(const HostMethod& method, HostResult result) {

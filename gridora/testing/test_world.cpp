@@ -19,16 +19,16 @@ namespace gridora::testing {
 
 namespace {
 
-// What an earlier world or test may have left behind; before the driver, which replaces any
-// director that a leftover manager reaches for on its way out.
-void forgetProcessState() {
-    AppManager::restartSharedAppManager();
+// The process-wide objects besides the manager, ended in an order in which none reaches one
+// that has gone.
+void endProcessObjects() {
+    service::hostAnswerQueue().clear();
     engine2d::UserDefault::destroyInstance();
+    engine2d::AudioEngine::end();
     engine2d::FileUtils::destroyInstance();
     VarList::purgeSharedVarLIst();
     CrossManager::purgeCrossManager();
     GdprManager::purgeGdprManager();
-    service::hostAnswerQueue().clear();
 }
 
 }  // namespace
@@ -53,7 +53,10 @@ TestWorld::~TestWorld() {
 }
 
 void TestWorld::startProcess(std::unique_ptr<engine2d::Renderer> renderer) {
-    forgetProcessState();
+    // What an earlier world or test may have left behind; the manager before the driver, which
+    // replaces any director that a leftover manager reaches for on its way out.
+    AppManager::restartSharedAppManager();
+    endProcessObjects();
     connectMenuScenes();
 
     driver_ = std::make_unique<engine2d::testing::Driver>();
@@ -88,13 +91,7 @@ void TestWorld::endProcess() {
     driver_.reset();
     // The host goes before its queued answers, so that none arrives after the clearing.
     host::installBackend(nullptr);
-    service::hostAnswerQueue().clear();
-    engine2d::UserDefault::destroyInstance();
-    engine2d::AudioEngine::end();
-    engine2d::FileUtils::destroyInstance();
-    VarList::purgeSharedVarLIst();
-    CrossManager::purgeCrossManager();
-    GdprManager::purgeGdprManager();
+    endProcessObjects();
 }
 
 AppManager& TestWorld::startManager() {

@@ -292,16 +292,17 @@ std::string keepAside(std::string_view name) {
     if (path.empty()) {
         return {};
     }
-    const std::string stem = std::string(name) + ".corrupt-" + std::to_string(std::time(nullptr));
-    std::string aside = stem;
+    // The file stays in its folder, so the new name differs from the old by its ending only.
+    const std::string stem = ".corrupt-" + std::to_string(std::time(nullptr));
+    std::string ending = stem;
     struct stat taken {};
-    for (int n = 2; ::lstat((getWritablePath() + aside).c_str(), &taken) == 0; ++n) {
-        aside = stem + "-" + std::to_string(n);
+    for (int n = 2; ::lstat((path + ending).c_str(), &taken) == 0; ++n) {
+        ending = stem + "-" + std::to_string(n);
     }
-    if (std::rename(path.c_str(), (getWritablePath() + aside).c_str()) != 0) {
+    if (std::rename(path.c_str(), (path + ending).c_str()) != 0) {
         return {};
     }
-    return aside;
+    return std::string(name) + ending;
 }
 
 std::unique_ptr<unsigned char[]> loadFile(std::string_view name, const char* mode,
