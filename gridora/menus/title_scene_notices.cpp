@@ -59,6 +59,13 @@ bool isWebAddress(std::string_view link) {
     return ztutils::istartsWith(link, "http://") || ztutils::istartsWith(link, "https://");
 }
 
+// A notice's button: without a link it only closes the notice.
+PopCallback noticeAnswer(TitleScene* title) {
+    return isWebAddress(vars().getSVR_VAR_Notify_Link())
+               ? PopCallback(title, &TitleScene::notifyClicked)
+               : PopCallback();
+}
+
 }  // namespace
 
 void TitleScene::checkVarVersion() {
@@ -131,12 +138,8 @@ void TitleScene::showUpdateOffer(const std::string& text, void (TitleScene::*yes
 }
 
 void TitleScene::showTextNotice() {
-    // Without a link the button only closes the notice.
-    const PopCallback answer = isWebAddress(vars().getSVR_VAR_Notify_Link())
-                                   ? PopCallback(this, &TitleScene::notifyClicked)
-                                   : PopCallback();
     addLayer(kit::noticePopup(cutAtCharacter(vars().getSVR_VAR_Notify_TxtValue(), kMaxNoticeBytes),
-                              answer),
+                              noticeAnswer(this)),
              true, 0);
     app().playSoundEffect("POP_WARN");
 }
@@ -156,10 +159,7 @@ void TitleScene::showPictureNotice() {
     frame->setName("notice_picture");
     popup->setBackground(frame, 0.5F,
                          1 - 0.5F * frameHeight / (kPictureNoticeHeight - 2 * kPictureBorder));
-    const PopCallback answer = isWebAddress(vars().getSVR_VAR_Notify_Link())
-                                   ? PopCallback(this, &TitleScene::notifyClicked)
-                                   : PopCallback();
-    popup->addOkBtn("common/button_done.png", kPictureNoticeWidth / 2, kButtonY, answer)
+    popup->addOkBtn("common/button_done.png", kPictureNoticeWidth / 2, kButtonY, noticeAnswer(this))
         ->setName("common/button_done.png");
     const std::string address = vars().getSVR_VAR_Notify_ImgValue();
     ImageDownloader::SendHttpRequest(address, frame, safeDownloadName(address));
