@@ -1,5 +1,7 @@
 #include "gridora/menus/gdpr_scene.h"
 
+#include <utility>
+
 #include "engine2d/action/ActionInterval.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Layer.h"
@@ -80,13 +82,20 @@ bool GdprScene::init() {
     return true;
 }
 
-void GdprScene::showConsentPopup() {
+GdprPopLayer* gdprBoardPopup(const char* title, float titleX, const char* content,
+                             PopCallback learnMore) {
     GdprPopLayer* popup = GdprPopLayer::create();
     engine2d::Node* board = popup->getBoard();
-    addPicture(board, "gdpr/title_gdpr.webp", 215, 412);
-    addPicture(board, "gdpr/content_gdpr.webp", 225, 280);
-    popup->addExtraBtn("gdpr/learnmore.webp", 380, 185, this, &GdprScene::onClick_Detail)
+    addPicture(board, title, titleX, 412);
+    addPicture(board, content, 225, 280);
+    popup->addExtraBtn("gdpr/learnmore.webp", 380, 185, std::move(learnMore))
         ->setName("gdpr/learnmore.webp");
+    return popup;
+}
+
+void GdprScene::showConsentPopup() {
+    GdprPopLayer* popup = gdprBoardPopup("gdpr/title_gdpr.webp", 215, "gdpr/content_gdpr.webp",
+                                         PopCallback(this, &GdprScene::onClick_Detail));
     popup->addOkBtn("gdpr/bt_agree_a.webp", 225, 88, this, &GdprScene::onClick_Agree_Start)
         ->setName("gdpr/bt_agree_a.webp");
     popup->setHideClickFunc(this, &GdprScene::onClick_NoAgree_End);

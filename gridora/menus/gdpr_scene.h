@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gridora/ui/popup_base.h"
 #include "gridora/ui/zt_layer.h"
 
 namespace engine2d {
@@ -50,5 +51,11 @@ private:
     engine2d::LayerColor* m_loading = nullptr;
     GdprPopLayer* m_popup = nullptr;
 };
+
+// The GDPR board as the consent scene and the title's options show it: its title picture
+// (centred at x = titleX), its text picture and the "learn more" link; the answers are the
+// caller's.
+GdprPopLayer* gdprBoardPopup(const char* title, float titleX, const char* content,
+                             PopCallback learnMore);
 
 }  // namespace gridora

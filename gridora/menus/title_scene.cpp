@@ -153,13 +153,13 @@ Node* TitleScene::addPopupPanel(float height, ClickHandler<TitleScene> closeHand
 }
 
 void TitleScene::buildMainScreen() {
-    m_background = kit::picture("title/bg.png");
-    m_background->setPosition(240, 400);
-    addChild(m_background);
+    Node* background = kit::picture("title/bg.png");
+    background->setPosition(240, 400);
+    addChild(background);
     Node* strip = kit::picture("bg/main_bottom.png");
     strip->setAnchorPoint(Vec2(0.5F, 0));
     strip->setPosition(240, 0);
-    m_background->addChild(strip);
+    background->addChild(strip);
     Node* logo = kit::picture("title/title.png");
     logo->setPosition(240, 701);
     addChild(logo);
@@ -172,7 +172,7 @@ void TitleScene::buildMainScreen() {
     addButton(this, "title/main_leader.png", 238, 195, &TitleScene::onClick_GameLeader);
     addButton(this, "title/main_achieve.png", 114, 195, &TitleScene::onClick_GameAchiv);
     m_crossButton =
-        addButton(m_background, "title/callhome.png", 240, 115, &TitleScene::onClick_CrossBack);
+        addButton(background, "title/callhome.png", 240, 115, &TitleScene::onClick_CrossBack);
 
     TouchSprite* back = TouchSprite::create("common/back_btn.png", "common/back_btn_down.png",
                                             nullptr, this, &TitleScene::onClick_Back);
@@ -189,14 +189,14 @@ void TitleScene::buildMainScreen() {
     addButton(this, "title/more_btn.png", 40, 30, &TitleScene::onClick_More);
     addButton(this, "title/main_control.png", 445, 30, &TitleScene::onClick_Gplus);
     addButton(this, "title/main_share.png", 176, 30, &TitleScene::onClick_GoShare);
-    m_faceButton =
+    TouchSprite* face =
         addButton(this, "title/facebook_btn.png", 311, 30, &TitleScene::onClick_GoFaceUrl);
-    m_youtubeButton =
+    TouchSprite* youtube =
         addButton(this, "title/youtube_btn.png", 311, 30, &TitleScene::onClick_GoYoutube);
     // The two share a place and take turns from one title to the next.
     const bool video = app().getYoutubeShowOn();
-    m_youtubeButton->setVisible(video);
-    m_faceButton->setVisible(!video);
+    youtube->setVisible(video);
+    face->setVisible(!video);
     app().setYoutubeShowOn(!video);
 }
 
@@ -255,18 +255,18 @@ void TitleScene::buildOptions() {
     const bool sound = app().getSoundOn();
     m_soundOn->setVisible(sound);
     m_soundOff->setVisible(!sound);
-    m_gdprButton =
+    TouchSprite* gdpr =
         addButton(m_optionPanel, "gdpr/bt_option_gdpr.webp", 200, 90, &TitleScene::onClick_Gdpr);
-    m_gdprButton->setVisible(GdprManager::getInstance()->isGdprOn());
+    gdpr->setVisible(GdprManager::getInstance()->isGdprOn());
 
     std::string version(kVersionText);
     version += kStoreCode.substr(1, 2);
-    m_version = engine2d::Label::createWithSystemFont(version, "", kVersionFontSize);
-    m_version->setName("version");
-    m_version->setTextColor(engine2d::Color4B(0, 0, 0, 255));
-    m_version->setAnchorPoint(Vec2(0, 0));
-    m_version->setPosition(21, 21);
-    m_optionPanel->addChild(m_version);
+    engine2d::Label* label = engine2d::Label::createWithSystemFont(version, "", kVersionFontSize);
+    label->setName("version");
+    label->setTextColor(engine2d::Color4B(0, 0, 0, 255));
+    label->setAnchorPoint(Vec2(0, 0));
+    label->setPosition(21, 21);
+    m_optionPanel->addChild(label);
     show(m_optionPanel, false);
 }
 

@@ -14,10 +14,8 @@ class Value;
 }  // namespace Json
 
 namespace engine2d {
-class Label;
 class Node;
 class Scene;
-class Sprite;
 class Touch;
 }  // namespace engine2d
 
@@ -291,10 +289,7 @@ private:
     bool showPromotionPopup(const std::string& pictureFile, const std::string& package);
     std::string m_crossPackage;
 
-    engine2d::Node* m_background = nullptr;
     TouchSprite* m_crossButton = nullptr;
-    TouchSprite* m_faceButton = nullptr;
-    TouchSprite* m_youtubeButton = nullptr;
 
     TouchSprite* m_panelDimmer = nullptr;
     TouchSprite* m_panel = nullptr;
@@ -309,8 +304,6 @@ private:
     engine2d::Node* m_optionPanel = nullptr;
     TouchSprite* m_soundOn = nullptr;
     TouchSprite* m_soundOff = nullptr;
-    TouchSprite* m_gdprButton = nullptr;
-    engine2d::Label* m_version = nullptr;
 
     TiledSprite* m_tip = nullptr;
 };

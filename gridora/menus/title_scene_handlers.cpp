@@ -10,6 +10,7 @@
 #include "gridora/app/app_manager.h"
 #include "gridora/host/host_calls.h"
 #include "gridora/menus/gdpr_manager.h"
+#include "gridora/menus/gdpr_scene.h"
 #include "gridora/menus/menu_links.h"
 #include "gridora/menus/stage_scene.h"
 #include "gridora/menus/title_scene.h"
@@ -525,16 +526,8 @@ bool TitleScene::onClick_Gdpr(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLIC
 }
 
 void TitleScene::showGdprReview() {
-    GdprPopLayer* popup = GdprPopLayer::create();
-    engine2d::Node* board = popup->getBoard();
-    engine2d::Node* title = kit::picture("gdpr/title_gdpr.webp");
-    title->setPosition(215, 412);
-    board->addChild(title);
-    engine2d::Node* content = kit::picture("gdpr/content_gdpr.webp");
-    content->setPosition(225, 280);
-    board->addChild(content);
-    popup->addExtraBtn("gdpr/learnmore.webp", 380, 185, this, &TitleScene::onClick_GdprDetail)
-        ->setName("gdpr/learnmore.webp");
+    GdprPopLayer* popup = gdprBoardPopup("gdpr/title_gdpr.webp", 215, "gdpr/content_gdpr.webp",
+                                         PopCallback(this, &TitleScene::onClick_GdprDetail));
     // Keeping consent only closes the popup.
     popup->addNoBtn("gdpr/bt_agree_b.webp", 115, 88, nullptr)->setName("gdpr/bt_agree_b.webp");
     popup->addYesBtn("gdpr/bt_disagree.webp", 335, 88, this, &TitleScene::onClick_DisAgree)
@@ -544,16 +537,8 @@ void TitleScene::showGdprReview() {
 
 void TitleScene::onClick_DisAgree() {
     closeOptions();
-    GdprPopLayer* popup = GdprPopLayer::create();
-    engine2d::Node* board = popup->getBoard();
-    engine2d::Node* title = kit::picture("gdpr/title_notice.webp");
-    title->setPosition(225, 412);
-    board->addChild(title);
-    engine2d::Node* content = kit::picture("gdpr/content_notice.webp");
-    content->setPosition(225, 280);
-    board->addChild(content);
-    popup->addExtraBtn("gdpr/learnmore.webp", 380, 185, this, &TitleScene::onClick_GdprDetail)
-        ->setName("gdpr/learnmore.webp");
+    GdprPopLayer* popup = gdprBoardPopup("gdpr/title_notice.webp", 225, "gdpr/content_notice.webp",
+                                         PopCallback(this, &TitleScene::onClick_GdprDetail));
     popup->addYesBtn("gdpr/bt_yes.webp", 115, 88, this, &TitleScene::onClick_Gdpr_Notice_Yes)
         ->setName("gdpr/bt_yes.webp");
     popup->addNoBtn("gdpr/bt_no.webp", 335, 88, nullptr)->setName("gdpr/bt_no.webp");

@@ -14,6 +14,7 @@
 #include "gridora/server/var_list.h"
 #include "gridora/ui/image_downloader.h"
 #include "gridora/ui/pop_layer.h"
+#include "gridora/ui/scene_kit.h"
 #include "gridora/util/ztutils.h"
 
 namespace gridora {
@@ -56,6 +57,13 @@ std::string cutAtCharacter(std::string text, std::size_t maxBytes) {
 // Only web pages are opened from a notice: its link comes from the server.
 bool isWebAddress(std::string_view link) {
     return ztutils::istartsWith(link, "http://") || ztutils::istartsWith(link, "https://");
+}
+
+// A notice's button: without a link it only closes the notice.
+PopCallback noticeAnswer(TitleScene* title) {
+    return isWebAddress(vars().getSVR_VAR_Notify_Link())
+               ? PopCallback(title, &TitleScene::notifyClicked)
+               : PopCallback();
 }
 
 }  // namespace
@@ -125,30 +133,14 @@ void TitleScene::notifyClicked() {
 
 void TitleScene::showUpdateOffer(const std::string& text, void (TitleScene::*yes)(),
                                  void (TitleScene::*no)()) {
-    PopLayer* popup = PopLayer::create();
-    popup->hide_Back_Btn();
-    popup->setMessage(text);
-    const float width = popup->getPopSize().width;
-    popup->addYesBtn("common/button_yes.png", width * 0.75F, kButtonY, this, yes)
-        ->setName("common/button_yes.png");
-    popup->addNoBtn("common/button_no.png", width * 0.25F, kButtonY, this, no)
-        ->setName("common/button_no.png");
-    addLayer(popup, true, 0);
+    addLayer(kit::yesNoPopup(text, PopCallback(this, yes), PopCallback(this, no)), true, 0);
     app().playSoundEffect("POP_WARN");
 }
 
 void TitleScene::showTextNotice() {
-    PopLayer* popup = PopLayer::create();
-    popup->hide_Back_Btn();
-    popup->setMessage(cutAtCharacter(vars().getSVR_VAR_Notify_TxtValue(), kMaxNoticeBytes));
-    const float width = popup->getPopSize().width;
-    // Without a link the button only closes the notice.
-    const PopCallback answer = isWebAddress(vars().getSVR_VAR_Notify_Link())
-                                   ? PopCallback(this, &TitleScene::notifyClicked)
-                                   : PopCallback();
-    popup->addOkBtn("common/button_done.png", width / 2, kButtonY, answer)
-        ->setName("common/button_done.png");
-    addLayer(popup, true, 0);
+    addLayer(kit::noticePopup(cutAtCharacter(vars().getSVR_VAR_Notify_TxtValue(), kMaxNoticeBytes),
+                              noticeAnswer(this)),
+             true, 0);
     app().playSoundEffect("POP_WARN");
 }
 
@@ -167,10 +159,7 @@ void TitleScene::showPictureNotice() {
     frame->setName("notice_picture");
     popup->setBackground(frame, 0.5F,
                          1 - 0.5F * frameHeight / (kPictureNoticeHeight - 2 * kPictureBorder));
-    const PopCallback answer = isWebAddress(vars().getSVR_VAR_Notify_Link())
-                                   ? PopCallback(this, &TitleScene::notifyClicked)
-                                   : PopCallback();
-    popup->addOkBtn("common/button_done.png", kPictureNoticeWidth / 2, kButtonY, answer)
+    popup->addOkBtn("common/button_done.png", kPictureNoticeWidth / 2, kButtonY, noticeAnswer(this))
         ->setName("common/button_done.png");
     const std::string address = vars().getSVR_VAR_Notify_ImgValue();
     ImageDownloader::SendHttpRequest(address, frame, safeDownloadName(address));

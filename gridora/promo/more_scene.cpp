@@ -86,9 +86,10 @@ bool MoreScene::init() {
     }
     setTouchEnabled(true);
     setKeyEnabled(true);
-    MoreManager::getInstance()->getIconlist(m_games, m_pictures);
+    MorePictures pictures;
+    MoreManager::getInstance()->getIconlist(m_games, pictures);
 
-    engine2d::Sprite* background = keptPicture(m_pictures.background);
+    engine2d::Sprite* background = keptPicture(pictures.background);
     const engine2d::Size size = background->getContentSize();
     if (size.width > 0 && size.height > 0) {
         background->setScale(screen::kDesignWidth / size.width,
@@ -99,7 +100,7 @@ bool MoreScene::init() {
 
     for (int i = 0; i < static_cast<int>(m_games.size()); ++i) {
         const engine2d::Vec2 place = iconPosition(i);
-        engine2d::Sprite* frame = keptPicture(m_pictures.iconBack);
+        engine2d::Sprite* frame = keptPicture(pictures.iconBack);
         fitInto(frame, kIconSide);
         frame->setPosition(place);
         addChild(frame);
@@ -108,10 +109,10 @@ bool MoreScene::init() {
         icon->setTag(i);
         fitInto(icon, kIconSide * 0.9F);
     }
-    addButton(m_pictures.more, kMorePlace.x, kMorePlace.y, &MoreScene::onClick_More);
-    addButton(m_pictures.start, kStartPlace.x, kStartPlace.y, &MoreScene::onClick_Start);
-    if (!m_pictures.close.empty()) {
-        addButton(m_pictures.close, kClosePlace.x, kClosePlace.y, &MoreScene::onClick_Start);
+    addButton(pictures.more, kMorePlace.x, kMorePlace.y, &MoreScene::onClick_More);
+    addButton(pictures.start, kStartPlace.x, kStartPlace.y, &MoreScene::onClick_Start);
+    if (!pictures.close.empty()) {
+        addButton(pictures.close, kClosePlace.x, kClosePlace.y, &MoreScene::onClick_Start);
     }
     return true;
 }

@@ -55,7 +55,6 @@ private:
     void toTitle();
 
     std::vector<MoreGame> m_games;
-    MorePictures m_pictures;
     bool m_leaving = false;
 };
 
