@@ -54,14 +54,10 @@ std::string cutAtCharacter(std::string text, std::size_t maxBytes) {
     return text;
 }
 
-// Only web pages are opened from a notice: its link comes from the server.
-bool isWebAddress(std::string_view link) {
-    return ztutils::istartsWith(link, "http://") || ztutils::istartsWith(link, "https://");
-}
-
 // A notice's button: without a link it only closes the notice.
 PopCallback noticeAnswer(TitleScene* title) {
-    return isWebAddress(vars().getSVR_VAR_Notify_Link())
+    // Only web pages are opened from a notice: its link comes from the server.
+    return ztutils::hasWebScheme(vars().getSVR_VAR_Notify_Link())
                ? PopCallback(title, &TitleScene::notifyClicked)
                : PopCallback();
 }
@@ -126,7 +122,7 @@ void TitleScene::versionErrorCancel() {
 
 void TitleScene::notifyClicked() {
     const std::string link = vars().getSVR_VAR_Notify_Link();
-    if (isWebAddress(link)) {
+    if (ztutils::hasWebScheme(link)) {
         openUrl(link);
     }
 }

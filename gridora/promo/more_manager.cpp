@@ -31,10 +31,6 @@ std::string& contentServerAddress() {
     return address;
 }
 
-bool isWebAddress(std::string_view text) {
-    return ztutils::istartsWith(text, "http://") || ztutils::istartsWith(text, "https://");
-}
-
 // A country list of the form "kr,jp" (any case, spaces ignored) names country.
 bool namesCountry(const std::string& list, const std::string& country) {
     for (const std::string& code : ztutils::split(list, ", ")) {
@@ -171,14 +167,14 @@ bool MoreManager::readList(std::string_view text) {
 
 std::string MoreManager::pictureAddress(const std::string& named) const {
     std::string address = named;
-    if (!isWebAddress(address)) {
+    if (!ztutils::hasWebScheme(address)) {
         const std::string& list = request_.listAddress;
         address = list.substr(0, list.rfind('/') + 1) + address;
     }
     // The content server keeps each picture in both forms.
     constexpr std::string_view kPng = ".png";
     if (ztutils::iequals(request_.pictureFormat, "webp") && address.size() > kPng.size() &&
-        ztutils::iequals(std::string_view(address).substr(address.size() - kPng.size()), kPng)) {
+        ztutils::iendsWith(address, kPng)) {
         address.replace(address.size() - kPng.size(), kPng.size(), ".webp");
     }
     return address;
@@ -190,9 +186,7 @@ std::string MoreManager::fetchPicture(const std::string& named) {
     }
     const std::string address = pictureAddress(named);
     std::string file = safeDownloadName(address);
-    if (!file.empty() && !ImageDownloader::isDownloaded(file)) {
-        ImageDownloader::SendHttpRequestdown(address, file);
-    }
+    ImageDownloader::SendHttpRequestdown(address, file);
     return file;
 }
 

@@ -189,6 +189,15 @@ bool istartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && iequals(text.substr(0, prefix.size()), prefix);
 }
 
+bool iendsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           iequals(text.substr(text.size() - suffix.size()), suffix);
+}
+
+bool hasWebScheme(std::string_view text) {
+    return istartsWith(text, "http://") || istartsWith(text, "https://");
+}
+
 std::string toLower(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) {

@@ -34,6 +34,9 @@ std::string clarify_number(int64_t value);
 bool iequals(std::string_view a, std::string_view b);
 // ASCII case-insensitive test that text begins with prefix (an empty prefix always matches).
 bool istartsWith(std::string_view text, std::string_view prefix);
+bool iendsWith(std::string_view text, std::string_view suffix);
+// True when text begins with "http://" or "https://", in any case.
+bool hasWebScheme(std::string_view text);
 // A copy of text with its ASCII letters lower-cased; other bytes unchanged.
 std::string toLower(std::string_view text);
 // A copy of text with its ASCII letters upper-cased; other bytes unchanged.

@@ -39,6 +39,12 @@ TEST(ZtutilsText, CaseHelpersTouchOnlyAsciiLetters) {
     EXPECT_TRUE(zt::istartsWith("en", ""));
     EXPECT_FALSE(zt::istartsWith("k", "ko"));
     EXPECT_FALSE(zt::istartsWith("\xc3\x80x", "\xc3\xa0"));
+    EXPECT_TRUE(zt::iendsWith("icon.PNG", ".png"));
+    EXPECT_FALSE(zt::iendsWith("g", ".png"));
+    EXPECT_TRUE(zt::hasWebScheme("HTTPS://example.org"));
+    EXPECT_TRUE(zt::hasWebScheme("http://"));
+    EXPECT_FALSE(zt::hasWebScheme("javascript:alert(1)"));
+    EXPECT_FALSE(zt::hasWebScheme(" http://example.org"));
     EXPECT_EQ(zt::toLower("KR Gb-\xc3\x80"), "kr gb-\xc3\x80");
     EXPECT_EQ(zt::toUpper("kr Gb-\xc3\xa0"), "KR GB-\xc3\xa0");
     EXPECT_EQ(zt::toUpper("`az{"), "`AZ{");  // the neighbours of 'a' and 'z' stay
