@@ -6,7 +6,6 @@
 #include "engine2d/platform/FileUtils.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Label.h"
-#include "engine2d/scene/Scale9Sprite.h"
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/ScrollView.h"
 #include "engine2d/scene/Sprite.h"
@@ -25,7 +24,6 @@ using engine2d::Vec2;
 
 namespace {
 
-constexpr engine2d::Rect kPanelInsets(21, 21, 6, 6);
 constexpr engine2d::Size kPanelSize(480, 300);
 constexpr float kPanelOffsetY = 250;
 constexpr engine2d::Size kViewSize(438, 258);
@@ -102,11 +100,7 @@ std::string AgreeScene::text(int number) const {
 }
 
 engine2d::Node* AgreeScene::addPanel(float x, float y, int first, int last) {
-    engine2d::Node* panel = engine2d::Scale9Sprite::create("common/popup.png", kPanelInsets);
-    if (panel == nullptr) {
-        panel = engine2d::Node::create();
-        panel->setAnchorPoint(Vec2(0.5F, 0.5F));
-    }
+    engine2d::Node* panel = makePopupPanel();
     panel->setName("common/popup.png");
     panel->setContentSize(kPanelSize);
     panel->setPosition(x, y);

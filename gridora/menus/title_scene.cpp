@@ -5,7 +5,6 @@
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Label.h"
 #include "engine2d/scene/Layer.h"
-#include "engine2d/scene/Scale9Sprite.h"
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/Sprite.h"
 #include "engine2d/time/Clock.h"
@@ -32,7 +31,6 @@ constexpr std::uint8_t kDimmerOpacity = 96;
 constexpr std::uint8_t kDisabledOpacity = 128;
 constexpr engine2d::Color3B kDisabledTint(120, 120, 120);
 
-constexpr engine2d::Rect kPopupInsets(21, 21, 6, 6);
 constexpr float kPopupWidth = 400;
 constexpr float kChoiceHeight = 250;
 constexpr float kOptionsHeight = 450;
@@ -48,13 +46,8 @@ AppManager& app() {
     return *AppManager::sharedAppManager();
 }
 
-// A nine-slice popup panel, or an empty box of its size when the picture is missing.
 Node* popupPanel(float height) {
-    Node* panel = engine2d::Scale9Sprite::create("common/popup.png", kPopupInsets);
-    if (panel == nullptr) {
-        panel = Node::create();
-        panel->setAnchorPoint(Vec2(0.5F, 0.5F));
-    }
+    Node* panel = makePopupPanel();
     panel->setContentSize(engine2d::Size(kPopupWidth, height));
     panel->setName("common/popup.png");
     return panel;

@@ -40,9 +40,9 @@ constexpr int OK_Z = 40;
 constexpr int CLOSE_Z = 100;
 constexpr Color3B PRESSED_TINT(200, 200, 200);
 
-// The nine-slice picture, or an empty box of the same role when the picture is missing, so the
-// popup still shows its message and buttons.
-Node* makePanel() {
+}  // namespace
+
+Node* makePopupPanel() {
     if (Node* panel = engine2d::Scale9Sprite::create(PANEL_IMAGE, PANEL_CAP_INSETS)) {
         return panel;
     }
@@ -50,8 +50,6 @@ Node* makePanel() {
     box->setAnchorPoint(Vec2(0.5f, 0.5f));
     return box;
 }
-
-}  // namespace
 
 PopLayer* PopLayer::create() {
     auto* popup = new PopLayer();
@@ -66,7 +64,7 @@ bool PopLayer::init() {
     if (!ZtLayer::initWithColor(DIMMING)) {
         return false;
     }
-    panel_ = makePanel();
+    panel_ = makePopupPanel();
     panel_->setPosition(SCREEN_CENTRE);
     addChild(panel_);
 

@@ -14,6 +14,10 @@ namespace gridora {
 // nine-slice panel ("common/popup.png", 400 x 280 at the screen's centre), a message, a close
 // button at the panel's top right and up to three answer buttons. Positions of buttons and
 // pictures are on the panel, from its lower-left corner.
+// The popups' nine-slice panel "common/popup.png", or an empty box of the same role when the
+// picture is missing, so that what is put on it still shows.
+engine2d::Node* makePopupPanel();
+
 class PopLayer : public PopupBase {
 public:
     static PopLayer* create();
