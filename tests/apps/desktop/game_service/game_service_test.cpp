@@ -512,14 +512,8 @@ TEST_F(GameServiceTest, AServerLostMidMatchEndsTheSessionWithAnError) {
     engine2d::testing::TempFolder folder;
     std::unique_ptr<RedisServer> own = RedisServer::start(folder.path());
     ASSERT_NE(own, nullptr);
-    auto start = [&](const std::string& name) {
-        auto player = client(name, {}, own->address());
-        player->send(commandText("googlelogin"));
-        EXPECT_TRUE(player->answers.waitFor(command("googlelogin", "0")));
-        return player;
-    };
-    auto ann = start("ann");
-    auto bob = start("bob");
+    auto ann = signedIn("ann", {}, own->address());
+    auto bob = signedIn("bob", {}, own->address());
     ann->send(commandText("startmatch"));
     ann->beat();
     bob->send(commandText("startmatch"));
