@@ -396,8 +396,6 @@ TEST_F(GameServiceTest, TextsThatAreNoCommandsAreRefusedAtOnce) {
 }
 
 // What another player can put into the server is checked before it reaches the game: only
-// well-formed messages and notices of the player's own match are taken.
-// What another player can put into the server is checked before it reaches the game: only
 // well-formed messages of the player's own match are relayed.
 TEST_F(GameServiceTest, ForgedAndMalformedEntriesAreNotRelayed) {
     auto ann = signedIn("ann");
