@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "gridora/ui/image_downloader.h"
 #include "tests/e2e/door_fixture.h"
 #include "tests/e2e/screens.h"
+#include "tests/support/file_bytes.h"
 
 namespace gridora::e2e {
 namespace {
@@ -22,8 +21,7 @@ protected:
         const std::string language = deviceLanguage().substr(0, 2);
         const std::filesystem::path sample =
             std::filesystem::path(GRIDORA_DOOR_SAMPLE_CONTENT) / ("notice_" + language + ".png");
-        std::ifstream in(sample, std::ios::binary);
-        putContent("notice.png", std::string(std::istreambuf_iterator<char>(in), {}));
+        putContent("notice.png", filebytes::fileBytes(sample));
     }
     void showTitleWith(const std::string& data) {
         vars().versionChecked = false;

@@ -6,36 +6,23 @@
 #include <climits>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 
-#include "engine2d/media/Image.h"
 #include "engine2d/scene/Sprite.h"
 #include "gridora/app/save_data.h"
 #include "gridora/ui/image_downloader.h"
 #include "tests/e2e/door_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace gridora::e2e {
 namespace {
 
 using doorserver::Fault;
+using filebytes::fileBytes;
+using filebytes::pngBytes;
 
 constexpr int64_t kServerTime = 1'700'000'000;
-
-std::string pngBytes(const std::filesystem::path& folder, int width, int height) {
-    engine2d::Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0x80);
-    const std::filesystem::path path = folder / "made.png";
-    EXPECT_TRUE(image.savePng(path.string()));
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    std::filesystem::remove(path);
-    return bytes;
-}
 
 // A data file: a text notice for English devices, pictures, a link for the US, update versions
 // and a gift, each replaceable.
@@ -369,14 +356,12 @@ TEST_F(DoorPictureTest, ANoticeAddressNamingTheSaveFileDownloadsNothing) {
     app().getSaveData().setWin(4);
     ASSERT_TRUE(app().saveSaveData());
     const std::filesystem::path save = world_->writable() / std::string(kSaveFileName);
-    std::ifstream in(save, std::ios::binary);
-    const std::string before{std::istreambuf_iterator<char>(in), {}};
+    const std::string before = fileBytes(save);
     putContent(std::string(kSaveFileName), pngBytes(world_->root(), 10, 10));
 
     showPictureNotice(std::string(kSaveFileName));
     EXPECT_TRUE(pictures().empty());
-    std::ifstream after(save, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
+    EXPECT_EQ(fileBytes(save), before);
     EXPECT_FALSE(std::filesystem::exists(downloads() / std::string(kSaveFileName)));
 }
 

@@ -37,7 +37,6 @@ protected:
         }
     }
 
-    void tapPopupButton(const std::string& name) { tapNode(name); }
     int popupsShown() const {
         return static_cast<int>(driver_
                                     ->findAll([](const engine2d::Node& node) {

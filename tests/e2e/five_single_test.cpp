@@ -17,6 +17,17 @@ namespace {
 
 class FiveSingleTest : public FiveFixture {
 protected:
+    // To the game's end, the player letting each of its clocks run out.
+    void playOutWithoutMoving() {
+        for (int step = 0; step < kMaxSteps && state() == kStatePlaying; ++step) {
+            if (myTurn()) {
+                timeOut();
+            } else {
+                computerMoves();
+            }
+        }
+    }
+
     std::vector<std::string> unlocked() const {
         std::vector<std::string> keys;
         for (const Json::Value& command : commands("unlockachivement")) {
@@ -94,13 +105,7 @@ INSTANTIATE_TEST_SUITE_P(LevelsAndMarks, FiveWinTest,
 TEST_F(FiveSingleTest, ALossWhenThePlayerNeverMoves) {
     start({.level = 3});
     untilPlaying();
-    for (int step = 0; step < kMaxSteps && state() == kStatePlaying; ++step) {
-        if (myTurn()) {
-            timeOut();
-        } else {
-            computerMoves();
-        }
-    }
+    playOutWithoutMoving();
     ASSERT_EQ(state(), kStateClosingSingle);
     EXPECT_FALSE(game().won);
     EXPECT_FALSE(game().draw);
@@ -148,13 +153,7 @@ TEST_F(FiveSingleTest, AFullBoardWithoutALineIsADraw) {
             computerSkipped();
         }
     }
-    for (int step = 0; step < kMaxSteps && state() == kStatePlaying; ++step) {
-        if (myTurn()) {
-            timeOut();
-        } else {
-            computerMoves();
-        }
-    }
+    playOutWithoutMoving();
     ASSERT_EQ(state(), kStateClosingSingle);
     EXPECT_EQ(game().moveCount, 225);
     EXPECT_EQ(stonesOnBoard(kStoneSecond), 45);

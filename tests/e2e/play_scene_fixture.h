@@ -12,10 +12,7 @@
 #include <vector>
 
 #include "engine2d/media/NullAudioEngine.h"
-#include "engine2d/scene/Director.h"
 #include "engine2d/scene/Label.h"
-#include "engine2d/scene/Scene.h"
-#include "engine2d/scene/Transition.h"
 #include "engine2d/testing/Driver.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/host/host_calls.h"
@@ -28,6 +25,7 @@
 #include "gridora/ui/tiled_sprite.h"
 #include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
+#include "tests/e2e/running_layer.h"
 
 namespace gridora::e2e {
 
@@ -62,18 +60,7 @@ protected:
     AppManager& app() const { return *AppManager::sharedAppManager(); }
 
     // The scene showing, also while the transition to it runs.
-    Scene* currentScene() const {
-        engine2d::Scene* running = driver_->director().getRunningScene();
-        if (auto* transition = dynamic_cast<engine2d::TransitionScene*>(running)) {
-            running = transition->getInScene();
-        }
-        for (const auto& child : running->getChildren()) {
-            if (auto* layer = dynamic_cast<Scene*>(child.get())) {
-                return layer;
-            }
-        }
-        return nullptr;
-    }
+    Scene* currentScene() const { return runningLayer<Scene>(*driver_); }
 
     auto& game() const { return *scene_->getGameData(); }
     int32_t state() const { return game().state; }

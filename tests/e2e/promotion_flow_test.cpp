@@ -15,6 +15,7 @@
 #include "gridora/ui/image_downloader.h"
 #include "gridora/util/json_text.h"
 #include "tests/e2e/start_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/loopback_http.h"
 
 namespace gridora::e2e {
@@ -43,10 +44,8 @@ protected:
     }
 
     std::string alwaysList() const {
-        std::ifstream in(std::string(kSample) + "list.json");
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
         Json::Value list;
-        json::parse(text, list);
+        json::parse(filebytes::fileBytes(std::string(kSample) + "list.json"), list);
         list["RATE"] = 100;
         for (const char* key :
              {"BG_IMG_URL_COL", "MORE_IMG_URL", "START_IMG_URL", "X_IMG_URL", "ICONBACK_IMG_URL"}) {

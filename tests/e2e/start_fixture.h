@@ -75,9 +75,6 @@ protected:
         return views;
     }
 
-    // Taps a button of the popup in front, found by its picture.
-    void tapPopup(engine2d::Node* popup, const std::string& name) { tapIn(popup, name); }
-
     // Both terms ticked and past the way to the next scene.
     void agreeToTerms() {
         tap(kServiceBox);
@@ -87,7 +84,7 @@ protected:
     // The consent popup agreed and past the fade to the logo.
     void agreeToGdpr() {
         ASSERT_NE(gdpr(), nullptr);
-        tapPopup(gdpr()->getConsentPopup(), "gdpr/bt_agree_a.webp");
+        tapIn(gdpr()->getConsentPopup(), "gdpr/bt_agree_a.webp");
         driver_->advance(0.2F);
     }
 };

@@ -114,7 +114,7 @@ TEST_P(EuropeanDevice, AgreesToGdprOnceAndFindsThePrivacyButtonInTheOptions) {
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(engine2d::testing::Driver::isVisibleOnScreen(popup->getBoard()));
 
-    tapPopup(popup, "gdpr/learnmore.webp");
+    tapIn(popup, "gdpr/learnmore.webp");
     const std::vector<host::RecordedCall> pages = host_->callsOf(kGdprOpenUrl);
     ASSERT_EQ(pages.size(), 1U);
     EXPECT_EQ(std::get<std::string>(pages[0].args.at(0)), GdprManager::privacyPageAddress());

@@ -108,9 +108,9 @@ TEST_F(StartGoldenTest, FirstStartOfAGermanDevice) {
     ASSERT_TRUE(launch());
     note();
     play(1.0F);
-    tapPopup(gdpr()->getConsentPopup(), "gdpr/learnmore.webp");
+    tapIn(gdpr()->getConsentPopup(), "gdpr/learnmore.webp");
     play(0.5F);
-    tapPopup(gdpr()->getConsentPopup(), "gdpr/bt_agree_a.webp");
+    tapIn(gdpr()->getConsentPopup(), "gdpr/bt_agree_a.webp");
     play(5.0F);
     tap(kOptions);
     play(0.1F);

@@ -101,11 +101,6 @@ protected:
         }
         return nullptr;
     }
-
-    // A popup's text as the table has it, with its line breaks.
-    std::string tableText(const char* key) const {
-        return ztutils::withLineBreaks(app().getstringDataStr(key));
-    }
 };
 
 }  // namespace gridora::e2e

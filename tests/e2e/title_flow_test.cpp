@@ -357,7 +357,7 @@ TEST_F(TitleFlowTest, TheQuitPopupEndsTheGameOnYesAndClosesOnNo) {
     PopLayer* quit = popup();
     ASSERT_NE(quit, nullptr);
     EXPECT_TRUE(titleState().quitOpen);
-    EXPECT_EQ(quit->getMessageLabel()->getString(), tableText("quitMessage"));
+    EXPECT_EQ(quit->getMessageLabel()->getString(), shownText("quitMessage"));
     EXPECT_EQ(quit->getPopSize(), engine2d::Size(450, 280));
     EXPECT_EQ(quit->getPanel()->getPosition(), engine2d::Vec2(240, 200));
     EXPECT_EQ(named("common/button_yes.png")->getPosition(), engine2d::Vec2(382.5F, 65));
@@ -511,7 +511,7 @@ TEST_F(TitleFlowTest, SignedOutTheOnlineButtonsAskToSignIn) {
     tap(kLeaders);
     PopLayer* signIn = popup();
     ASSERT_NE(signIn, nullptr);
-    EXPECT_EQ(signIn->getMessageLabel()->getString(), tableText("nogooglelogin"));
+    EXPECT_EQ(signIn->getMessageLabel()->getString(), shownText("nogooglelogin"));
     EXPECT_TRUE(signIn->getCloseButton()->isVisible());
     EXPECT_EQ(signIn->getPanel()->getPosition(), engine2d::Vec2(240, 200));
     EXPECT_TRUE(commands("googleleaderboard").empty());

@@ -110,7 +110,7 @@ TEST_F(TitleMatchTest, AnOlderPeerIsRefusedAndANewerOneIgnored) {
     record(1, 1, 1);
     EXPECT_EQ(commands("leavematch").size(), 1U);
     ASSERT_NE(popup(), nullptr);
-    EXPECT_EQ(popup()->getMessageLabel()->getString(), tableText("gameprotocolversionerror"));
+    EXPECT_EQ(popup()->getMessageLabel()->getString(), shownText("gameprotocolversionerror"));
     EXPECT_FALSE(title()->isMatchRequestOpen());
     afterFade();
     EXPECT_EQ(match(), nullptr);
@@ -133,8 +133,8 @@ TEST_F(TitleMatchTest, RoomEventsAndErrorsShowAsPopups) {
         std::string shown;
     };
     for (const Case& c :
-         {Case{"onsetdata", R"({"setdatacom": "disconroom"})", tableText("roomdisconnected")},
-          Case{"onsetdata", R"({"setdatacom": "OPPOUT"})", tableText("oppout")},
+         {Case{"onsetdata", R"({"setdatacom": "disconroom"})", shownText("roomdisconnected")},
+          Case{"onsetdata", R"({"setdatacom": "OPPOUT"})", shownText("oppout")},
           Case{"onerror", "no server", "\n[no server]"}}) {
         SCOPED_TRACE(c.payload);
         openTitle();

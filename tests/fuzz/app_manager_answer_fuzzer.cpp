@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,6 +15,7 @@
 #include "gridora/testing/test_world.h"
 #include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
+#include "tests/fuzz/run_world.h"
 
 namespace {
 
@@ -39,18 +39,9 @@ bool isLoginAnswer(std::string_view text) {
            gridora::ztutils::iequals(command, "googlelogout");
 }
 
-// One world with a manager of its own for the whole run. It is never destroyed: the engine's
-// per-thread autorelease pool is gone before static objects would be, so only its folder is
-// removed at exit.
+// One world with a manager of its own for the whole run.
 gridora::testing::TestWorld& world() {
-    static gridora::testing::TestWorld* const instance = [] {
-        auto* made = new gridora::testing::TestWorld({.manager = true});
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(world().root(), ignored);
-        });
-        return made;
-    }();
+    static gridora::testing::TestWorld* const instance = fuzzing::runWorld({.manager = true});
     return *instance;
 }
 

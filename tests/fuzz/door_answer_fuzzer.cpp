@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine2d/platform/HttpClient.h"
@@ -17,19 +16,16 @@
 #include "gridora/testing/test_world.h"
 #include "gridora/util/envelope.h"
 #include "gridora/util/json_text.h"
+#include "tests/fuzz/run_world.h"
 
 namespace {
 
-// One world with a manager of its own for the whole run (see app_manager_answer_fuzzer), its
-// door on a closed loopback port: the claims it sends fail at once.
+// One world with a manager of its own for the whole run, its door on a closed loopback port:
+// the claims it sends fail at once.
 gridora::testing::TestWorld& world() {
     static gridora::testing::TestWorld* const instance = [] {
-        auto* made = new gridora::testing::TestWorld({.manager = true});
+        gridora::testing::TestWorld* made = fuzzing::runWorld({.manager = true});
         gridora::AppManager::setDoorServer("127.0.0.1", 1);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(world().root(), ignored);
-        });
         return made;
     }();
     return *instance;

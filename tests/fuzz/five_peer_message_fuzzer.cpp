@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,19 +16,12 @@
 #include "gridora/play/game_data.h"
 #include "gridora/play/play_scene.h"
 #include "gridora/testing/test_world.h"
+#include "tests/fuzz/run_world.h"
 
 namespace {
 
-// One world for the whole run, never destroyed (see app_manager_answer_fuzzer).
 gridora::testing::TestWorld& world() {
-    static gridora::testing::TestWorld* const instance = [] {
-        auto* made = new gridora::testing::TestWorld();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(world().root(), ignored);
-        });
-        return made;
-    }();
+    static gridora::testing::TestWorld* const instance = fuzzing::runWorld({});
     return *instance;
 }
 

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -23,6 +22,7 @@
 
 #include "apps/desktop/desktop_runner.h"
 #include "engine2d/testing/TempFolder.h"
+#include "tests/support/file_bytes.h"
 
 extern char** environ;
 
@@ -30,6 +30,7 @@ namespace gridora::desktop {
 namespace {
 
 namespace fs = std::filesystem;
+using filebytes::fileBytes;
 
 struct ProgramRun {
     int status = -1;  // the exit status; -1 when it did not end in time or was killed
@@ -39,13 +40,6 @@ struct ProgramRun {
 
 // Changes to this test's environment for the program: a value sets, none removes.
 using Environment = std::map<std::string, std::optional<std::string>>;
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class DesktopProgram : public ::testing::Test {
 protected:
@@ -117,8 +111,8 @@ private:
             return result;
         }
         result.status = waitFor(pid);
-        result.out = readAll(out);
-        result.err = readAll(err);
+        result.out = fileBytes(out);
+        result.err = fileBytes(err);
         return result;
     }
 
@@ -223,7 +217,7 @@ TEST_F(DesktopProgram, TheSameSeedAndScriptGiveTheSamePictures) {
         const ProgramRun ran = run(args);
         ASSERT_EQ(ran.status, 0) << ran.err;
         for (const std::string& name : picturesIn(dir)) {
-            pictures[i].push_back(readAll(dir / name));
+            pictures[i].push_back(fileBytes(dir / name));
         }
     }
     ASSERT_EQ(pictures[0].size(), 43U);
@@ -244,7 +238,7 @@ TEST_F(DesktopProgram, IndonesianByTheOptionAsByTheLocale) {
         args.insert(args.end(), {"--screenshot", dir.string()});
         const ProgramRun ran = run(args, environment);
         EXPECT_EQ(ran.status, 0) << ran.err;
-        return readAll(dir / "shot-0007.50s.png");
+        return fileBytes(dir / "shot-0007.50s.png");
     };
     const std::string byOption = picture("option", {"--language", "id"}, {});
     const std::string byLocale = picture("locale", {}, {{"LANG", "id_ID.UTF-8"}});

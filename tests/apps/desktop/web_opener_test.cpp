@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "engine2d/testing/TempFolder.h"
+#include "tests/support/file_bytes.h"
 
 namespace gridora::desktop {
 namespace {
@@ -40,12 +40,7 @@ protected:
         chmod(program_.c_str(), 0700);
     }
 
-    std::string argsSeen() const {
-        std::ifstream in(program_ + ".args");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string argsSeen() const { return filebytes::fileBytes(program_ + ".args"); }
 
     engine2d::testing::TempFolder temp_;
     const std::string folder_ = temp_.path().string();

@@ -53,6 +53,7 @@
 #include "gridora/ui/pop_layer.h"
 #include "gridora/ui/tiled_sprite.h"
 #include "gridora/util/json_text.h"
+#include "tests/support/json_line.h"
 
 namespace {
 
@@ -66,12 +67,6 @@ constexpr int kBoardSide = 15;
 constexpr int kFrameMs = 16;
 // A frame just long enough for the manager's pump to take the next answer.
 constexpr float kPumpFrame = AppManager::kPumpInterval * 1.05F;
-
-std::string oneLine(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
 
 class Player {
 public:
@@ -384,7 +379,7 @@ private:
             }
             out["board"] = board;
         }
-        return oneLine(out);
+        return jsonline::write(out);
     }
 
     mutable gridora::testing::TestWorld world_;

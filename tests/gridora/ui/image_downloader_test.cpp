@@ -5,12 +5,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 
-#include "engine2d/media/Image.h"
 #include "engine2d/media/Texture.h"
 #include "engine2d/platform/HttpClient.h"
 #include "engine2d/platform/UserDefault.h"
@@ -18,6 +15,7 @@
 #include "engine2d/scene/Scene.h"
 #include "engine2d/scene/Sprite.h"
 #include "gridora/testing/test_world.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/loopback_http.h"
 
 namespace gridora {
@@ -26,24 +24,8 @@ namespace {
 using engine2d::Node;
 using engine2d::RefPtr;
 using engine2d::Sprite;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The bytes of a PNG picture of width x height.
-std::string pngBytes(const std::filesystem::path& folder, int width, int height) {
-    engine2d::Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0xFF);
-    const std::filesystem::path path = folder / "made.png";
-    EXPECT_TRUE(image.savePng(path.string()));
-    std::string bytes = readFile(path);
-    std::filesystem::remove(path);
-    return bytes;
-}
+using filebytes::fileBytes;
+using filebytes::pngBytes;
 
 // A world with a manager (whose list of kept pictures is real), a loopback picture server and a
 // running scene to hang targets on.
@@ -115,7 +97,7 @@ protected:
     }
     // The names in the manager's list, read as the manager reads them at the end.
     std::string listedNames() const {
-        std::string list = readFile(world.writable() / std::string(kDownloadListFileName));
+        std::string list = fileBytes(world.writable() / std::string(kDownloadListFileName));
         maskBytes(list);
         return list;
     }
@@ -149,7 +131,7 @@ TEST_F(ImageDownloaderTest, PictureIsScaledIntoItsNodeKeptApartAndDeletedAtTheEn
     EXPECT_EQ(placed[0]->getAnchorPoint(), engine2d::Vec2(0, 0));
     EXPECT_EQ(node->getChildrenCount(), 1u) << "nothing of the download stays on the node";
     EXPECT_FALSE(ImageNotificationCenter::getInstance()->hasObserver(key));
-    EXPECT_EQ(readFile(kept("small.png")), small);
+    EXPECT_EQ(fileBytes(kept("small.png")), small);
     EXPECT_FALSE(std::filesystem::exists(world.writable() / "small.png"));
     EXPECT_EQ(listedNames(), std::string(kDownloadFolder) + "small.png,");
 
@@ -244,7 +226,7 @@ TEST_F(ImageDownloaderTest, WhatIsNotAPictureIsNeitherKeptNorPlaced) {
 TEST_F(ImageDownloaderTest, PlainDownloadKeepsItsFileUnlistedAndIsNotRepeated) {
     ASSERT_NE(ImageDownloader::SendHttpRequestdown(url("square.png"), "square.png"), nullptr);
     ASSERT_TRUE(finish());
-    EXPECT_EQ(readFile(kept("square.png")), square);
+    EXPECT_EQ(fileBytes(kept("square.png")), square);
     EXPECT_FALSE(std::filesystem::exists(world.writable() / std::string(kDownloadListFileName)));
     EXPECT_EQ(ImageDownloader::SendHttpRequestdown(url("square.png"), "square.png"), nullptr);
     EXPECT_EQ(hits, 1);

@@ -396,8 +396,6 @@ TEST_F(GameServiceTest, TextsThatAreNoCommandsAreRefusedAtOnce) {
 }
 
 // What another player can put into the server is checked before it reaches the game: only
-// well-formed messages and notices of the player's own match are taken.
-// What another player can put into the server is checked before it reaches the game: only
 // well-formed messages of the player's own match are relayed.
 TEST_F(GameServiceTest, ForgedAndMalformedEntriesAreNotRelayed) {
     auto ann = signedIn("ann");
@@ -512,14 +510,8 @@ TEST_F(GameServiceTest, AServerLostMidMatchEndsTheSessionWithAnError) {
     engine2d::testing::TempFolder folder;
     std::unique_ptr<RedisServer> own = RedisServer::start(folder.path());
     ASSERT_NE(own, nullptr);
-    auto start = [&](const std::string& name) {
-        auto player = client(name, {}, own->address());
-        player->send(commandText("googlelogin"));
-        EXPECT_TRUE(player->answers.waitFor(command("googlelogin", "0")));
-        return player;
-    };
-    auto ann = start("ann");
-    auto bob = start("bob");
+    auto ann = signedIn("ann", {}, own->address());
+    auto bob = signedIn("bob", {}, own->address());
     ann->send(commandText("startmatch"));
     ann->beat();
     bob->send(commandText("startmatch"));

@@ -78,8 +78,9 @@ std::unique_ptr<RedisTest::Client> RedisTest::client(const std::string& name,
 }
 
 std::unique_ptr<RedisTest::Client> RedisTest::signedIn(const std::string& name,
-                                                       GameServiceSettings settings) {
-    std::unique_ptr<Client> signingIn = client(name, std::move(settings));
+                                                       GameServiceSettings settings,
+                                                       const std::optional<RedisAddress>& at) {
+    std::unique_ptr<Client> signingIn = client(name, std::move(settings), at);
     signingIn->send(R"({"command": "googlelogin"})");
     EXPECT_TRUE(signingIn->answers.waitFor(command("googlelogin", "0")));
     return signingIn;

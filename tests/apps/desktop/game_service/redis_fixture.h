@@ -44,7 +44,8 @@ protected:
     std::unique_ptr<Client> client(const std::string& name, GameServiceSettings settings = {},
                                    const std::optional<RedisAddress>& at = std::nullopt);
     // Signs the client in and waits for the answer.
-    std::unique_ptr<Client> signedIn(const std::string& name, GameServiceSettings settings = {});
+    std::unique_ptr<Client> signedIn(const std::string& name, GameServiceSettings settings = {},
+                                     const std::optional<RedisAddress>& at = std::nullopt);
 
 private:
     static std::unique_ptr<engine2d::testing::TempFolder> folder_;

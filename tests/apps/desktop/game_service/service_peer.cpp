@@ -14,6 +14,7 @@
 
 #include "apps/desktop/game_service/game_service.h"
 #include "gridora/util/json_text.h"
+#include "tests/support/json_line.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ void writeLine(const std::string& line) {
 std::string oneLine(const std::string& styled) {
     Json::Value value;
     gridora::json::parse(styled, value);
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
+    return jsonline::write(value);
 }
 
 }  // namespace

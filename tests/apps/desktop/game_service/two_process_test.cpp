@@ -5,6 +5,7 @@
 #include "gridora/util/json_text.h"
 #include "tests/apps/desktop/game_service/peer_process.h"
 #include "tests/apps/desktop/game_service/redis_fixture.h"
+#include "tests/support/json_line.h"
 
 // Two desktop games in two processes, each with its own game service, meeting on one server.
 namespace gridora::desktop::game_service::testing {
@@ -19,9 +20,7 @@ std::string numberedMessage(int n) {
     Json::Value command(Json::objectValue);
     command["command"] = "sendmessage";
     command["ret_msg"] = json::styled(message);
-    Json::StreamWriterBuilder oneLine;
-    oneLine["indentation"] = "";
-    return Json::writeString(oneLine, command);
+    return jsonline::write(command);
 }
 
 class TwoProcessTest : public RedisTest {
