@@ -81,6 +81,14 @@ void Driver::runWithScene(Scene* scene) {
     frame();
 }
 
+void Driver::show(Scene* scene) {
+    if (director_->getRunningScene() == nullptr) {
+        director_->runWithScene(scene);
+    } else {
+        director_->replaceScene(scene);
+    }
+}
+
 void Driver::checkSkippedFrames() {
     checkingSkippedFrames_ = true;
     director_->setDrawOnlyWhenChanged(true);

@@ -34,6 +34,8 @@ public:
 
     // Runs the scene and the frame that brings it on screen.
     void runWithScene(Scene* scene);
+    // The scene in place of the running one, or run when none is; its frames are the caller's.
+    void show(Scene* scene);
     // From now on the director draws only changed frames, and after each frame it skips the
     // driver draws the scene anyway: a picture that differs from the last one drawn is a change
     // the director was not told of, counted by staleFrames().

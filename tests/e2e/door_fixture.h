@@ -100,11 +100,7 @@ protected:
     }
     // A new title, in place of the running scene if there is one, past its entry.
     void openTitle() {
-        if (driver().director().getRunningScene() == nullptr) {
-            driver().runWithScene(TitleScene::scene());
-        } else {
-            driver().director().replaceScene(TitleScene::scene());
-        }
+        driver().show(TitleScene::scene());
         driver().advance(0.6F);
     }
     TitleScene* title() const { return runningLayer<TitleScene>(driver()); }

@@ -46,13 +46,8 @@ protected:
 
     void save(const std::string& name) { screens_.save(world_->driver(), name + ".png"); }
     void show(engine2d::Scene* scene) {
-        engine2d::testing::Driver& driver = world_->driver();
-        if (driver.director().getRunningScene() == nullptr) {
-            driver.runWithScene(scene);
-        } else {
-            driver.director().replaceScene(scene);
-        }
-        driver.advance(0.2F);
+        world_->driver().show(scene);
+        world_->driver().advance(0.2F);
     }
 
     Screens screens_;

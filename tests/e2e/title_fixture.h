@@ -50,11 +50,7 @@ protected:
 
     // Puts a scene on screen at once, in place of the running one if there is one.
     void show(engine2d::Scene* scene) {
-        if (driver_->director().getRunningScene() == nullptr) {
-            driver_->runWithScene(scene);
-        } else {
-            driver_->director().replaceScene(scene);
-        }
+        driver_->show(scene);
         driver_->frame();
     }
     void openTitle() { show(TitleScene::scene()); }

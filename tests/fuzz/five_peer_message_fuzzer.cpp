@@ -33,11 +33,7 @@ gridora::PlayScene* newMatch(bool firstMove, int32_t doubleThree) {
     engine2d::testing::Driver& driver = world().driver();
     engine2d::Scene* scene = gridora::PlayScene::scene();
     auto* match = dynamic_cast<gridora::PlayScene*>(app.getMainLayer());
-    if (driver.director().getRunningScene() == nullptr) {
-        driver.runWithScene(scene);
-    } else {
-        driver.director().replaceScene(scene);
-    }
+    driver.show(scene);
     driver.frame();
     return match;
 }

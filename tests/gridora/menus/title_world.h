@@ -39,11 +39,7 @@ public:
 
     // Puts a scene on screen at once, in place of the running one if there is one.
     void show(engine2d::Scene* scene) {
-        if (driver().director().getRunningScene() == nullptr) {
-            driver().runWithScene(scene);
-        } else {
-            driver().director().replaceScene(scene);
-        }
+        driver().show(scene);
         driver().frame();
     }
 
