@@ -107,11 +107,12 @@ std::optional<MatchRecord> recordOf(const Fields& fields) {
     const std::string_view rule = field(fields, "rule");
     const std::string_view state = field(fields, "state");
     const std::string_view via = field(fields, "via");
-    if (!keys::isMatchId(match.id) || (rule != "free" && rule != "33") ||
+    if (!keys::isMatchId(match.id) ||
+        (rule != ruleName(Rule::Free) && rule != ruleName(Rule::DoubleThree)) ||
         (via != "queue" && via != "invite")) {
         return std::nullopt;
     }
-    match.rule = rule == "free" ? Rule::Free : Rule::DoubleThree;
+    match.rule = rule == ruleName(Rule::Free) ? Rule::Free : Rule::DoubleThree;
     match.origin = via == "queue" ? MatchRecord::Origin::Queue : MatchRecord::Origin::Invitation;
     if (state == "invited") {
         match.state = MatchRecord::State::Invited;
