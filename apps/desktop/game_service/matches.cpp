@@ -25,11 +25,6 @@ constexpr std::size_t kReadCount = 64;
 constexpr int kKeptInvitations = 16;
 constexpr std::string_view kInvitePrefix = "invite ";
 
-template <class Duration>
-std::string millis(Duration duration) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
-}
-
 std::string streamOf(std::string_view matchId, std::size_t side) {
     return keys::match(matchId, side == 0 ? "to:a" : "to:b");
 }
