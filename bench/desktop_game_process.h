@@ -26,8 +26,6 @@ namespace gridora::bench {
 // A first start outside Korea and Europe shows the logo for three seconds and slides to the
 // title: scripted input meant for the title comes this much later.
 inline constexpr double kTitleAfter = 3.6;
-// What the game is told of the device, so that no consent question comes first.
-inline const std::vector<std::string> kDevice{"--language", "en", "--country", "US"};
 
 struct GameProcess {
     pid_t pid = 0;
@@ -39,7 +37,8 @@ inline bool hasDisplay() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
-// Starts the game with `options` after the writable folder and the signals' descriptors.
+// Starts the game with `options` after the device, the writable folder and the signals'
+// descriptors. The device is told so that no consent question comes first.
 inline GameProcess spawnGame(const engine2d::testing::TempFolder& writable,
                              const std::vector<std::string>& options, bool countFrames = false) {
     constexpr int kReadyFd = 3;
@@ -47,6 +46,8 @@ inline GameProcess spawnGame(const engine2d::testing::TempFolder& writable,
     std::vector<std::string> args{GRIDORA_DESKTOP_BINARY,
                                   "--language",
                                   "en",
+                                  "--country",
+                                  "US",
                                   "--writable",
                                   writable.path().string(),
                                   "--ready-fd",

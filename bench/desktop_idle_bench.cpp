@@ -67,8 +67,6 @@ void measure(benchmark::State& state, const std::vector<std::string>& script, do
     for (auto _ : state) {
         const engine2d::testing::TempFolder writable;
         std::vector<std::string> options{"--renderer", "software"};
-        options.insert(options.end(), gridora::bench::kDevice.begin(),
-                       gridora::bench::kDevice.end());
         options.insert(options.end(), script.begin(), script.end());
         GameProcess game = gridora::bench::spawnGame(writable, options, true);
         if (game.pid == 0 || !gridora::bench::waitReady(game)) {

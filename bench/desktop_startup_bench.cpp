@@ -28,7 +28,6 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         const TempFolder writable;
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::string> args{"--software"};
-        args.insert(args.end(), gridora::bench::kDevice.begin(), gridora::bench::kDevice.end());
         GameProcess game = gridora::bench::spawnGame(writable, args);
         if (game.pid == 0 || !gridora::bench::waitReady(game)) {
             state.SkipWithError("the game did not start");
@@ -52,7 +51,6 @@ std::vector<std::string> oneGameScript() {
     // Through the title's noughts-and-crosses button, on the software renderer.
     std::vector<std::string> args{"--software", "--tap",
                                   std::to_string(0.5 + gridora::bench::kTitleAfter) + ":160,556"};
-    args.insert(args.end(), gridora::bench::kDevice.begin(), gridora::bench::kDevice.end());
     for (int k = 0; k < 32; ++k) {
         const auto& [row, column] = kOrder[k % 9];
         args.emplace_back("--tap");

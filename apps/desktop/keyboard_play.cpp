@@ -20,14 +20,10 @@ using engine2d::Vec2;
 // The mouse is finger 0.
 constexpr int kKeyFinger = 1;
 
+// The host hands touches over in the frame's pixels, y down, letterboxed as the window is.
 void touch(EventTouch::EventCode code, const Vec2& designPoint) {
     Director* director = Director::getInstance();
-    const engine2d::Size frame = director->getFrameSize();
-    const engine2d::Size design = director->getWinSize();
-    // The host hands touches over in the frame's pixels, y down.
-    const Vec2 framePoint(designPoint.x * frame.width / design.width,
-                          frame.height - designPoint.y * frame.height / design.height);
-    director->handleTouch(code, kKeyFinger, framePoint);
+    director->handleTouch(code, kKeyFinger, director->convertDesignToFrame(designPoint));
 }
 
 void tap(const Vec2& designPoint) {

@@ -244,17 +244,6 @@ void DoorServer::serveDoor(const httplib::Request& request, httplib::Response& r
     response.set_content(body, "text/plain");
 }
 
-std::string DoorServer::answer(std::string_view envelope, const std::string& host) {
-    Json::Value opened;
-    if (!json::parse(decriptJsonData(envelope), opened) || !opened.isObject()) {
-        return {};
-    }
-    if (ztutils::iequals(json::stringMember(opened, "ifid"), kGiftId)) {
-        return makeJsonData(giftClaim(opened));
-    }
-    return makeJsonData(gameInformation(opened, host));
-}
-
 Json::Value DoorServer::gameInformation(const Json::Value& request, const std::string& host) {
     Json::Value answer;
     answer["ifid"] = kGameInfoId;

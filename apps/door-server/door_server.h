@@ -60,9 +60,6 @@ public:
     void stop();
     bool isRunning() const { return http_.is_running(); }
 
-    // The answer to one enveloped request, as the endpoint gives it (no fault applied); host
-    // is the address the client reached the server at, for pictures served from /content/.
-    std::string answer(std::string_view envelope, const std::string& host);
     // How many gifts have been claimed in the claims file.
     int claimCount();
     // Requests received, by kind.

@@ -299,6 +299,13 @@ Vec2 Director::convertFrameToDesign(const Vec2& framePoint) const {
     return inFrame - layout.designOrigin;
 }
 
+Vec2 Director::convertDesignToFrame(const Vec2& designPoint) const {
+    const FrameLayout layout = frameLayout();
+    const Vec2 inFrame = designPoint + layout.designOrigin;
+    return {inFrame.x * frameSize_.width / layout.area.width,
+            frameSize_.height - inFrame.y * frameSize_.height / layout.area.height};
+}
+
 void Director::handleTouch(EventTouch::EventCode code, int id, const Vec2& framePoint) {
     eventDispatcher_->dispatchTouch(code, id, convertFrameToDesign(framePoint));
 }

@@ -114,6 +114,8 @@ public:
     void setContentScaleFactor(float factor);
     float getContentScaleFactor() const;
     Vec2 convertFrameToDesign(const Vec2& framePoint) const;
+    // The frame pixel that convertFrameToDesign takes to designPoint.
+    Vec2 convertDesignToFrame(const Vec2& designPoint) const;
 
     // Input from the host, in frame pixels.
     void handleTouch(EventTouch::EventCode code, int id, const Vec2& framePoint);

@@ -193,6 +193,7 @@ struct GameService::Worker {
     void stopWaiting();
     void cancelInvitation();
     void leaveCurrentMatch(bool tell);
+    void leaveEverything(bool tell);
     void refuse(const MatchRecord& match, std::size_t side);
     bool welcomes(const MatchRecord& match) const;
     void join(const MatchRecord& match, std::size_t side);
@@ -272,9 +273,7 @@ void GameService::Worker::farewell() {
         sharedChanged.notify_all();
     }
     if (signedIn) {
-        stopWaiting();
-        cancelInvitation();
-        leaveCurrentMatch(false);
+        leaveEverything(false);
         PlayerStore::signOut(*redis, me.id, me.session);
         Matches::wake(*redis, me.session);
         Matches::forgetSession(*redis, me.session);
@@ -370,9 +369,7 @@ void GameService::Worker::failSignIn(std::string_view problem) {
 
 void GameService::Worker::signOut(const Json::Value&) {
     if (signedIn) {
-        stopWaiting();
-        cancelInvitation();
-        leaveCurrentMatch(true);
+        leaveEverything(true);
         PlayerStore::signOut(*redis, me.id, me.session);
         endSession();
     }
@@ -460,6 +457,13 @@ void GameService::Worker::leaveCurrentMatch(bool tell) {
     }
 }
 
+// The queue, an invitation and a match: whatever the player waits for or plays.
+void GameService::Worker::leaveEverything(bool tell) {
+    stopWaiting();
+    cancelInvitation();
+    leaveCurrentMatch(tell);
+}
+
 void GameService::Worker::leaveMatch(const Json::Value&) {
     if (!signedIn) {
         return;
@@ -537,9 +541,7 @@ void GameService::Worker::invite(const Json::Value&) {
         return;
     }
     invited.name = PlayerStore::nameOf(*redis, invited.id);
-    stopWaiting();
-    cancelInvitation();
-    leaveCurrentMatch(true);
+    leaveEverything(true);
     const std::optional<std::string> id = Matches::newMatchId(*redis);
     if (!id) {
         return;
@@ -578,9 +580,7 @@ void GameService::Worker::acceptInvitation(const Json::Value&) {
     if (open.empty()) {
         return;
     }
-    stopWaiting();
-    cancelInvitation();
-    leaveCurrentMatch(true);
+    leaveEverything(true);
     if (Matches::accept(*redis, open.front(), me.session)) {
         acceptedInvitation = open.front().id;
     } else if (!redis->broken()) {

@@ -25,11 +25,6 @@ constexpr std::size_t kReadCount = 64;
 constexpr int kKeptInvitations = 16;
 constexpr std::string_view kInvitePrefix = "invite ";
 
-template <class Duration>
-std::string millis(Duration duration) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
-}
-
 std::string streamOf(std::string_view matchId, std::size_t side) {
     return keys::match(matchId, side == 0 ? "to:a" : "to:b");
 }
@@ -107,11 +102,12 @@ std::optional<MatchRecord> recordOf(const Fields& fields) {
     const std::string_view rule = field(fields, "rule");
     const std::string_view state = field(fields, "state");
     const std::string_view via = field(fields, "via");
-    if (!keys::isMatchId(match.id) || (rule != "free" && rule != "33") ||
+    if (!keys::isMatchId(match.id) ||
+        (rule != ruleName(Rule::Free) && rule != ruleName(Rule::DoubleThree)) ||
         (via != "queue" && via != "invite")) {
         return std::nullopt;
     }
-    match.rule = rule == "free" ? Rule::Free : Rule::DoubleThree;
+    match.rule = rule == ruleName(Rule::Free) ? Rule::Free : Rule::DoubleThree;
     match.origin = via == "queue" ? MatchRecord::Origin::Queue : MatchRecord::Origin::Invitation;
     if (state == "invited") {
         match.state = MatchRecord::State::Invited;

@@ -11,10 +11,6 @@ namespace gridora::desktop::game_service {
 
 namespace {
 
-std::string millis(std::chrono::milliseconds duration) {
-    return std::to_string(duration.count());
-}
-
 // KEYS: the session. ARGV: the token, the life in ms. A session that lapsed (the game was
 // suspended longer than its life) is taken back; another session's is not.
 const RedisScript kRenewScript(R"lua(

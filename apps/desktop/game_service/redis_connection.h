@@ -26,6 +26,12 @@ struct RedisAddress {
     std::string text() const;
 };
 
+// A duration as a command's milliseconds (PX, PEXPIRE, BLOCK).
+template <class Duration>
+std::string millis(Duration duration) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+}
+
 // One reply, owned. Every reader answers its type's default for a reply of another type, so a
 // reply the server had no reason to send never reaches past here.
 class RedisReply {
