@@ -554,4 +554,30 @@ TEST(DirectorShowAll, TouchesInTheBordersLandOutsideTheDesignArea) {
     EXPECT_EQ(director.convertFrameToDesign(Vec2(240, 800)), Vec2(0, 0));
 }
 
+// Frame pixels for a design point (what a host's synthetic touches need) come back to the same
+// design point, letterboxed or stretched.
+TEST(DirectorDesignToFrame, UndoesTheFrameToDesignMapping) {
+    for (const ResolutionPolicy policy :
+         {ResolutionPolicy::SHOW_ALL, ResolutionPolicy::EXACT_FIT}) {
+        for (const Size frame : {Size(960, 800), Size(480, 1000), Size(1400, 1300)}) {
+            SCOPED_TRACE(std::to_string(frame.width) + " x " + std::to_string(frame.height));
+            Driver driver;
+            Director& director = driver.director();
+            director.setDesignResolutionSize(480, 800, policy);
+            director.setFrameSize(frame.width, frame.height);
+            for (const Vec2 point : {Vec2(0, 0), Vec2(240, 400), Vec2(480, 800), Vec2(86, 517)}) {
+                const Vec2 back =
+                    director.convertFrameToDesign(director.convertDesignToFrame(point));
+                EXPECT_NEAR(back.x, point.x, 1e-3);
+                EXPECT_NEAR(back.y, point.y, 1e-3);
+            }
+        }
+    }
+    Driver driver;
+    Director& director = driver.director();
+    director.setDesignResolutionSize(480, 800, ResolutionPolicy::SHOW_ALL);
+    director.setFrameSize(960, 800);
+    EXPECT_EQ(director.convertDesignToFrame(Vec2(0, 0)), Vec2(240, 800)) << "past the left border";
+}
+
 }  // namespace

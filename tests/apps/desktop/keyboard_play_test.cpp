@@ -21,13 +21,17 @@
 namespace gridora::desktop {
 namespace {
 
-// Whole games played with the keys alone, in a test world on the null renderer.
-class KeyboardPlayTest : public ::testing::Test {
+// Whole games played with the keys alone, in a test world on the null renderer, in a window of
+// the game's shape and in one of another shape, letterboxed as the desktop window is.
+class KeyboardPlayTest : public ::testing::TestWithParam<engine2d::Size> {
 protected:
     void SetUp() override {
         world_ = std::make_unique<testing::TestWorld>(testing::TestWorld::Options{
             .assetsRoot = GRIDORA_ASSETS_DIR, .searchPaths = {"gfx/game/small", "gfx/game/en"}});
         driver_ = &world_->driver();
+        engine2d::Director& director = driver_->director();
+        director.setFrameSize(GetParam().width, GetParam().height);
+        director.setDesignResolutionSize(480, 800, engine2d::ResolutionPolicy::SHOW_ALL);
         AppManager::sharedAppManager()->playSettings.firstMove = true;
     }
 
@@ -76,14 +80,14 @@ protected:
     KeyboardPlay keys_;
 };
 
-TEST_F(KeyboardPlayTest, NoBoardNoKeys) {
+TEST_P(KeyboardPlayTest, NoBoardNoKeys) {
     EXPECT_FALSE(keys_.keyDown(PlayKey::Up, false));
     EXPECT_FALSE(keys_.keyDown(PlayKey::Act, false));
 }
 
 // The computer stalls, so its turns pass at its deadline; the player's crosses go along row 7
 // from column 3, the keys starting on the centre, (7, 7).
-TEST_F(KeyboardPlayTest, FiveInARowToAWin) {
+TEST_P(KeyboardPlayTest, FiveInARowToAWin) {
     OmokAiThread::setThinkDelayScale(1e9);
     PlayScene::m_gamemode = 0;
     driver_->runWithScene(PlayScene::scene());
@@ -129,7 +133,7 @@ TEST_F(KeyboardPlayTest, FiveInARowToAWin) {
 }
 
 // Two players on the small board: the arrows move the highlight, Enter places under it.
-TEST_F(KeyboardPlayTest, NoughtsAndCrossesToAWin) {
+TEST_P(KeyboardPlayTest, NoughtsAndCrossesToAWin) {
     Play3Scene::m_gamemode = 1;
     driver_->runWithScene(Play3Scene::scene());
     Play3Scene* scene = layerOf<Play3Scene>();
@@ -164,6 +168,13 @@ TEST_F(KeyboardPlayTest, NoughtsAndCrossesToAWin) {
     EXPECT_EQ(game.state, kStateClosingVersus);
     EXPECT_TRUE(game.won) << "the first player's row";
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, KeyboardPlayTest,
+                         ::testing::Values(engine2d::Size(480, 800), engine2d::Size(1400, 1300)),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
 
 }  // namespace
 }  // namespace gridora::desktop
