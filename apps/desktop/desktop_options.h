@@ -8,6 +8,7 @@
 
 #include "engine2d/base/Geometry.h"
 #include "engine2d/render/sdl/SdlWindowRenderer.h"
+#include "gridora/util/door_protocol.h"
 
 namespace gridora::desktop {
 
@@ -49,7 +50,7 @@ struct DesktopOptions {
 
     // The game-data server ("HOST" or "HOST:PORT"); none by default, then nothing is asked.
     std::string doorHost;
-    int doorPort = 33364;
+    int doorPort = door::kPort;
 
     // Screenshots: the first scene run on the software renderer with no display.
     std::optional<std::string> screenshotFolder;

@@ -18,9 +18,9 @@ namespace gridora::doorserver {
 
 namespace {
 
-constexpr const char* kGameInfoId = "MD_GAMEINFO";
-constexpr const char* kGiftId = "MD_GIFT";
-constexpr const char* kSuccess = "MD_0000";
+using door::kGameInfoId;
+using door::kGiftId;
+using door::kSuccess;
 constexpr const char* kGiftAlreadyClaimed = "MD_2001";
 constexpr const char* kNoSuchGift = "MD_2002";
 constexpr const char* kUnknownRequest = "MD_9000";

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "gridora/util/door_protocol.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -20,7 +22,7 @@ struct sqlite3_stmt;
 // and its pictures) under /content/.
 namespace gridora::doorserver {
 
-inline constexpr std::string_view kEndpoint = "/ZentorGameData/GameData.aspx";
+inline constexpr std::string_view kEndpoint = door::kPath;
 inline constexpr std::string_view kContentPrefix = "/content/";
 
 // Answers that go wrong on purpose, for tests and for trying the game by hand.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "apps/door-server/door_server.h"
+#include "gridora/util/door_protocol.h"
 #include "gridora/util/envelope.h"
 
 namespace {
@@ -30,7 +31,7 @@ using gridora::doorserver::Options;
 struct Command {
     Options options;
     std::string host = "127.0.0.1";
-    int port = 33364;
+    int port = gridora::door::kPort;
     std::string keyFile;
 };
 

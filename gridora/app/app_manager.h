@@ -21,6 +21,7 @@
 #include "gridora/app/save_data.h"
 #include "gridora/server/download_name.h"
 #include "gridora/service/zt_play_game_listener.h"
+#include "gridora/util/door_protocol.h"
 
 namespace engine2d {
 class AudioEngine;
@@ -139,14 +140,12 @@ public:
     static std::string decriptJsonData(std::string_view envelope);
 
     // --- the game-data server ("door") ---------------------------------------------------------
-    static constexpr int kDoorPort = 33364;
-    static constexpr std::string_view kDoorPath = "/ZentorGameData/GameData.aspx";
     // Posted on the engine's notification centre when the game-information request has ended,
     // answered or not.
     static constexpr const char* kDoorAnsweredNotification = "door_answered";
     // The game-data server's host, a process-wide setting; none (empty) by default, and then
     // nothing is sent to it.
-    static void setDoorServer(std::string host, int port = kDoorPort);
+    static void setDoorServer(std::string host, int port = door::kPort);
     // The endpoint's address, or empty when no server is set.
     static std::string doorUrl();
 

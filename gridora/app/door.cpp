@@ -13,6 +13,7 @@
 #include "gridora/app/app_manager.h"
 #include "gridora/host/host_calls.h"
 #include "gridora/server/var_list.h"
+#include "gridora/util/door_protocol.h"
 #include "gridora/util/envelope.h"
 #include "gridora/util/json_text.h"
 #include "gridora/util/ztutils.h"
@@ -21,9 +22,9 @@ namespace gridora {
 
 namespace {
 
-constexpr const char* kGameInfoId = "MD_GAMEINFO";
-constexpr const char* kGiftId = "MD_GIFT";
-constexpr const char* kSuccess = "MD_0000";
+using door::kGameInfoId;
+using door::kGiftId;
+using door::kSuccess;
 constexpr const char* kDoorPlayerKey = "doorplayer";
 constexpr const char* kGiftReceivedText = "giftreceived";
 
@@ -37,7 +38,7 @@ constexpr int64_t kLargestGiftAmount = int64_t{1} << 32;
 
 struct DoorServer {
     std::string host;
-    int port = AppManager::kDoorPort;
+    int port = door::kPort;
 };
 
 DoorServer& doorServer() {
@@ -84,7 +85,7 @@ std::string AppManager::doorUrl() {
     if (server.host.empty()) {
         return {};
     }
-    return "http://" + server.host + ":" + std::to_string(server.port) + std::string(kDoorPath);
+    return "http://" + server.host + ":" + std::to_string(server.port) + std::string(door::kPath);
 }
 
 std::string AppManager::doorPlayerId() {
