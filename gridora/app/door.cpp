@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <random>
 #include <utility>
 
 #include "engine2d/platform/HttpClient.h"
@@ -64,16 +63,6 @@ int32_t addGift(int32_t old, int64_t amount) {
         std::clamp<int64_t>(old + bounded, 0, std::numeric_limits<int32_t>::max()));
 }
 
-std::string randomPlayerId() {
-    std::random_device device;
-    std::uniform_int_distribution<int> digit(0, 15);
-    std::string id(16, '0');
-    for (char& c : id) {
-        c = "0123456789abcdef"[digit(device)];
-    }
-    return id;
-}
-
 }  // namespace
 
 void AppManager::setDoorServer(std::string host, int port) {
@@ -92,7 +81,7 @@ std::string AppManager::doorPlayerId() {
     engine2d::UserDefault& settings = *engine2d::UserDefault::getInstance();
     std::string id = settings.getStringForKey(kDoorPlayerKey, "");
     if (id.empty()) {
-        id = randomPlayerId();
+        id = ztutils::randomHexDigits(16);
         settings.setStringForKey(kDoorPlayerKey, id);
     }
     return id;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <random>
 
 namespace gridora::ztutils {
 
@@ -134,6 +135,16 @@ uint32_t startSeed() {
 
 void fixStartSeed(std::optional<uint32_t> seed) {
     g_fixedSeed.store(seed ? static_cast<int64_t>(*seed) : -1);
+}
+
+std::string randomHexDigits(std::size_t count) {
+    std::random_device device;
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string digits(count, '0');
+    for (char& c : digits) {
+        c = "0123456789abcdef"[digit(device)];
+    }
+    return digits;
 }
 
 uint32_t rand() {

@@ -22,6 +22,9 @@ uint32_t rand();
 uint32_t startSeed();
 // Fixes the seed for every later start; none goes back to the clock.
 void fixStartSeed(std::optional<uint32_t> seed);
+// count lower-case hexadecimal digits from the system's random device, never from the game's
+// generators (a fixed seed must not repeat them): ids that differ between installations.
+std::string randomHexDigits(std::size_t count);
 
 // Room for the longest result of clarify_number: a sign, 19 digits, 6 separators and the NUL.
 inline constexpr std::size_t kClarifyNumberSize = 27;

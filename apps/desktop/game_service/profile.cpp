@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <random>
 
 #include "apps/desktop/game_service/matches.h"
 #include "apps/desktop/game_service/service_keys.h"
@@ -14,14 +13,7 @@
 namespace gridora::desktop::game_service {
 
 std::string randomToken() {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::random_device device;
-    std::uniform_int_distribution<int> digit(0, 15);
-    std::string token(32, '0');
-    for (char& c : token) {
-        c = kDigits[digit(device)];
-    }
-    return token;
+    return ztutils::randomHexDigits(32);
 }
 
 std::optional<std::string> loadOrCreateProfileId() {

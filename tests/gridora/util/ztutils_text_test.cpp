@@ -45,6 +45,13 @@ TEST(ZtutilsText, CaseHelpersTouchOnlyAsciiLetters) {
     EXPECT_TRUE(zt::hasWebScheme("http://"));
     EXPECT_FALSE(zt::hasWebScheme("javascript:alert(1)"));
     EXPECT_FALSE(zt::hasWebScheme(" http://example.org"));
+
+    const std::string id = zt::randomHexDigits(32);
+    EXPECT_EQ(id.size(), 32U);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+    zt::fixStartSeed(7);
+    EXPECT_NE(zt::randomHexDigits(32), id) << "not from the seeded generators";
+    zt::fixStartSeed(std::nullopt);
     EXPECT_EQ(zt::toLower("KR Gb-\xc3\x80"), "kr gb-\xc3\x80");
     EXPECT_EQ(zt::toUpper("kr Gb-\xc3\xa0"), "KR GB-\xc3\xa0");
     EXPECT_EQ(zt::toUpper("`az{"), "`AZ{");  // the neighbours of 'a' and 'z' stay
