@@ -137,6 +137,13 @@ AppManager* AppManager::sharedAppManager() {
     return slot.get();
 }
 
+void AppManager::forgetMainLayer(const ZtLayer* layer) {
+    if (AppManager* manager = sharedAppManager();
+        manager != nullptr && manager->mainLayer_ == layer) {
+        manager->mainLayer_ = nullptr;
+    }
+}
+
 void AppManager::purgeSharedAppManager() {
     g_sharedPurged = true;
     sharedSlot().reset();

@@ -120,6 +120,9 @@ public:
 
     ZtLayer* getMainLayer() const { return mainLayer_; }
     void setMainLayer(ZtLayer* layer) { mainLayer_ = layer; }
+    // A layer that goes stops being the main layer; every scene's layer says so as it goes,
+    // also after the manager has gone.
+    static void forgetMainLayer(const ZtLayer* layer);
 
     // Sets the clock to seconds, in milliseconds.
     void setSvrTimeMs(int64_t seconds);

@@ -65,11 +65,7 @@ AgreeScene::AgreeScene()
 
 AgreeScene::~AgreeScene() {
     unschedule(&AgreeScene::agreeEndTime);
-    if (AppManager* manager = AppManager::sharedAppManager()) {
-        if (manager->getMainLayer() == this) {
-            manager->setMainLayer(nullptr);
-        }
-    }
+    AppManager::forgetMainLayer(this);
 }
 
 bool AgreeScene::init() {

@@ -49,11 +49,7 @@ GdprScene* GdprScene::create() {
 
 GdprScene::~GdprScene() {
     unschedule(&GdprScene::checkCountry);
-    if (AppManager* manager = AppManager::sharedAppManager()) {
-        if (manager->getMainLayer() == this) {
-            manager->setMainLayer(nullptr);
-        }
-    }
+    AppManager::forgetMainLayer(this);
 }
 
 bool GdprScene::init() {

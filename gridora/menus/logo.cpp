@@ -40,11 +40,7 @@ Logo::Logo() {
 
 Logo::~Logo() {
     unschedule(&Logo::timer);
-    if (AppManager* manager = AppManager::sharedAppManager()) {
-        if (manager->getMainLayer() == this) {
-            manager->setMainLayer(nullptr);
-        }
-    }
+    AppManager::forgetMainLayer(this);
 }
 
 bool Logo::init() {

@@ -69,10 +69,7 @@ StageScene::StageScene() = default;
 
 StageScene::~StageScene() {
     unschedule(&StageScene::backKeyTimer);
-    if (AppManager* manager = AppManager::sharedAppManager();
-        manager != nullptr && manager->getMainLayer() == this) {
-        manager->setMainLayer(nullptr);
-    }
+    AppManager::forgetMainLayer(this);
 }
 
 int32_t StageScene::clearedLevel(int32_t stored) {

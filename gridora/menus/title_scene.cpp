@@ -81,10 +81,8 @@ TitleScene::~TitleScene() {
     unschedule(&TitleScene::changeTouchEnable);
     if (AppManager* manager = AppManager::sharedAppManager()) {
         manager->removeZtPlayGameListener(this);
-        if (manager->getMainLayer() == this) {
-            manager->setMainLayer(nullptr);
-        }
     }
+    AppManager::forgetMainLayer(this);
 }
 
 bool TitleScene::init() {

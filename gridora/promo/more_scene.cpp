@@ -66,11 +66,7 @@ MoreScene* MoreScene::create() {
 }
 
 MoreScene::~MoreScene() {
-    if (AppManager* manager = AppManager::sharedAppManager()) {
-        if (manager->getMainLayer() == this) {
-            manager->setMainLayer(nullptr);
-        }
-    }
+    AppManager::forgetMainLayer(this);
 }
 
 engine2d::Vec2 MoreScene::iconPosition(int index) {
