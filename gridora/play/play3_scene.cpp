@@ -71,7 +71,8 @@ void Play3Scene::omok_init() {
 }
 
 float Play3Scene::moveTime() const {
-    return isSingle() ? P3_GameData::getSingleGameTime(m_points) : kTicTacToeTwoPlayerMoveTime;
+    return isSingle() ? P3_GameData::getSingleGameTime(m_game->points)
+                      : kTicTacToeTwoPlayerMoveTime;
 }
 
 void Play3Scene::resetGameTime(float limit) {
@@ -82,14 +83,9 @@ void Play3Scene::resetGameTime(float limit) {
 }
 
 void Play3Scene::prepareFirstGame() {
-    m_points = 0;
     m_round = 1;
     m_game->points = 0;
     m_game->lastLimit = 0.0F;
-}
-
-void Play3Scene::prepareNextGame() {
-    m_game->points = m_points;
 }
 
 int32_t Play3Scene::nextGameStone() const {
@@ -98,8 +94,15 @@ int32_t Play3Scene::nextGameStone() const {
                       : play_flow::versusStoneForNextGame(*m_game, app().playSettings.firstMove);
 }
 
+int32_t Play3Scene::getPoints() const {
+    return m_game->points;
+}
+
+void Play3Scene::setPoints(int32_t points) {
+    m_game->points = points;
+}
+
 void Play3Scene::resetRun() {
-    m_points = 0;
     m_round = 1;
     m_game->lastLimit = 0.0F;
     m_game->points = 0;
@@ -189,14 +192,12 @@ void Play3Scene::showResultSingle() {
     switch (outcome) {
         case play_flow::SingleOutcome::Drawn:
             ++m_round;
-            m_points += 1;
-            m_game->points = m_points;
+            m_game->points += 1;
             addSinglePointAni(1);
             break;
         case play_flow::SingleOutcome::Won:
             ++m_round;
-            m_points += 5;
-            m_game->points = m_points;
+            m_game->points += 5;
             addSinglePointAni(5);
             app().playSoundEffect("WIN");
             break;

@@ -308,7 +308,7 @@ bool Play3Scene::showResult(int value) {
             m_finalPanel->setVisible(true);
             m_finalPointsLabel->setVisible(true);
             m_finalPointsLabel->setOpacity(255);
-            m_finalPointsLabel->setString(ztutils::clarify_number(m_points));
+            m_finalPointsLabel->setString(ztutils::clarify_number(m_game->points));
             endRun();
             return true;
         case play_flow::kResultFirstWon:
@@ -323,8 +323,8 @@ bool Play3Scene::showResult(int value) {
 
 void Play3Scene::endRun() {
     SaveData& save = app().getSaveData();
-    if (m_points > save.getSingle33WinPoint()) {
-        save.setSingle33WinPoint(m_points);
+    if (m_game->points > save.getSingle33WinPoint()) {
+        save.setSingle33WinPoint(m_game->points);
         app().saveSaveData();
         // Every writer of the record also refreshes the host's cloud copy of it.
         app().setMyWinLose();
@@ -351,8 +351,8 @@ void Play3Scene::player_data_refresh() {
         const std::string best = ztutils::clarify_number(app().getSaveData().getSingle33WinPoint());
         m_bestLabel->setString(best);
         m_finalBestLabel->setString(best);
-        m_pointsLabel->setString("+" + ztutils::clarify_number(m_points));
-        m_finalPointsLabel->setString(ztutils::clarify_number(m_points));
+        m_pointsLabel->setString("+" + ztutils::clarify_number(m_game->points));
+        m_finalPointsLabel->setString(ztutils::clarify_number(m_game->points));
     }
     refreshMarks();
 }
