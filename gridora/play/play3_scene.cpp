@@ -70,11 +70,6 @@ void Play3Scene::omok_init() {
     m_shown.fill(false);
 }
 
-float Play3Scene::moveTime() const {
-    return isSingle() ? P3_GameData::getSingleGameTime(m_game->points)
-                      : kTicTacToeTwoPlayerMoveTime;
-}
-
 void Play3Scene::resetGameTime(float limit) {
     PlaySceneCore::resetGameTime(limit);
     if (isSingle()) {

@@ -72,7 +72,6 @@ protected:
     ComputerWorker& computer() override { return m_aiThread; }
     void buildElements() override;
     PauseLayerBase* createPauseLayer() override;
-    float moveTime() const override;
     void prepareFirstGame() override;
     int32_t nextGameStone() const override;
     void clearBoardMarks() override;

@@ -116,7 +116,6 @@ protected:
     ComputerWorker& computer() override { return m_aiThread; }
     void buildElements() override;
     PauseLayerBase* createPauseLayer() override;
-    float moveTime() const override { return kOmokMoveTime; }
     void prepareFirstGame() override;
     int32_t nextGameStone() const override;
     void clearBoardMarks() override;

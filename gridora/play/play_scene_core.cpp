@@ -125,7 +125,7 @@ void PlaySceneCore::initGame() {
     record.initGamedata();
     clearRetryFlags();
     initGameTime();
-    resetGameTime(moveTime());
+    resetGameTime(record.moveTime());
     setMarks(play_flow::stoneByFirstMove(app().playSettings.firstMove));
     record.turn = kStoneFirst;
     record.stateChanged = true;
@@ -137,7 +137,7 @@ void PlaySceneCore::resetGame() {
     prepareNextGame();
     record.initGamedata();
     initGameTime();
-    resetGameTime(moveTime());
+    resetGameTime(record.moveTime());
     clearRetryFlags();
     setMarks(nextGameStone());
     record.turn = kStoneFirst;

@@ -131,8 +131,6 @@ protected:
     // The scene's elements, from the building blocks below; it sets the board.
     virtual void buildElements() = 0;
     virtual PauseLayerBase* createPauseLayer() = 0;
-    // Seconds per move for the clocks of the next move.
-    virtual float moveTime() const = 0;
     // The scene's own part of initGame and of resetGame, before the record is reset.
     virtual void prepareFirstGame() {}
     virtual void prepareNextGame() {}
