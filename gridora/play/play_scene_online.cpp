@@ -504,11 +504,10 @@ void PlayScene::haltGame() {
     unschedule(&PlaySceneCore::changeGameSt);
     stopGame();
     hideEffectLayer();
+    initGameTime();
     GameData& record = *m_game;
     record.playing = false;
     record.stopped = true;
-    record.my->initGameTime();
-    record.opp->initGameTime();
     record.state = kStateResultShown;
     record.stateChanged = false;
 }
