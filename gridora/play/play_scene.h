@@ -211,6 +211,8 @@ private:
     void stopMatchTimers();
     // The game or its start stops where it is, and nothing of it runs on.
     void haltGame();
+    // A side gave up: the game is over and goes to its result, won here when the opponent gave up.
+    void endByGiveUp(bool won);
     void showOnlineResult();
     void countOnlineResult(int32_t value);
     void countLossOnLeaving();

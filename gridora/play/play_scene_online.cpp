@@ -290,17 +290,21 @@ void PlayScene::setTimeOver() {
     PlaySceneCore::setTimeOver();
 }
 
-void PlayScene::setMyGiveup() {
+void PlayScene::endByGiveUp(bool won) {
     stopGame();
     GameData& record = *m_game;
     record.stopped = true;
-    record.won = false;
-    record.draw = false;
     record.playing = false;
+    record.won = won;
+    record.draw = false;
     record.myRetry = false;
     record.oppRetry = false;
     record.setState(kStateResultVersus);
     record.ended = true;
+}
+
+void PlayScene::setMyGiveup() {
+    endByGiveUp(false);
     Json::Value members(Json::objectValue);
     members["game"] = m_online.game;
     sendPeer(Command::GiveUp, members);
@@ -315,15 +319,7 @@ void PlayScene::setGiveup(bool giveUp) {
         leaveScene(0.5F);
         return;
     }
-    stopGame();
-    record.stopped = true;
-    record.playing = false;
-    record.won = true;
-    record.draw = false;
-    record.myRetry = false;
-    record.oppRetry = false;
-    record.setState(kStateResultVersus);
-    record.ended = true;
+    endByGiveUp(true);
 }
 
 void PlayScene::retryFromPause() {
