@@ -164,7 +164,7 @@ std::vector<BoardCell> PlayScene::winLine() const {
 }
 
 bool PlayScene::isValidCell(BoardCell cell) {
-    return cell.row >= 0 && cell.row < kSide && cell.column >= 0 && cell.column < kSide;
+    return omok_on_board(cell.row, cell.column);
 }
 
 bool PlayScene::refusedAsDoubleThree(BoardCell cell) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gridora/engines/omok_board.h"
 #include "gridora/engines/omok_computer.h"
 #include "gridora/play/game_data.h"
 #include "gridora/play/omok_ai_thread.h"
@@ -144,7 +145,8 @@ protected:
     void showResultVersus() override;
 
 private:
-    static constexpr int kSide = 15;
+    // The scene plays on the engine's board.
+    static constexpr int kSide = kOmokSize;
     static constexpr std::size_t kCells = static_cast<std::size_t>(kSide) * kSide;
 
     struct RecordLabels {
