@@ -455,7 +455,7 @@ void PlaySceneCore::showFinalAni() {
 }
 
 void PlaySceneCore::addLineSpark(Node* spark, BoardCell cell) {
-    spark->setPosition(m_board->convertToWorldSpace(cellPosition(cell)));
+    spark->setPosition(cellOnScreen(cell));
     m_closingLayer->addChild(spark);
 }
 
