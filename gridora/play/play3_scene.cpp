@@ -98,9 +98,7 @@ void Play3Scene::setPoints(int32_t points) {
 }
 
 void Play3Scene::resetRun() {
-    m_round = 1;
-    m_game->lastLimit = 0.0F;
-    m_game->points = 0;
+    prepareFirstGame();
     stopGame();
     resetGame();
 }
