@@ -217,7 +217,8 @@ private:
     void endByGiveUp(bool won);
     void showOnlineResult();
     void countOnlineResult(int32_t value);
-    void countLossOnLeaving();
+    // Leaves the match; a game left while it is played is lost.
+    void leaveMatch();
     // A scene that goes without having left (the application ends) still leaves the match.
     void leaveMatchAtEnd();
     void sendMove(BoardCell cell);

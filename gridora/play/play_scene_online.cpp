@@ -576,19 +576,20 @@ void PlayScene::countOnlineResult(int32_t value) {
     }
 }
 
-void PlayScene::countLossOnLeaving() {
-    countOnlineResult(play_flow::kResultLost);
+void PlayScene::leaveMatch() {
+    m_online.leaving = true;
+    if (m_game->playing) {
+        m_game->playing = false;
+        countOnlineResult(play_flow::kResultLost);
+    }
+    sendLeaveMatch();
 }
 
 void PlayScene::leaveMatchAtEnd() {
     if (!isOnline() || m_online.leaving || AppManager::sharedAppManager() == nullptr) {
         return;
     }
-    m_online.leaving = true;
-    if (m_game->playing) {
-        countLossOnLeaving();
-    }
-    sendLeaveMatch();
+    leaveMatch();
 }
 
 void PlayScene::leaveScene(float fadeSeconds) {
@@ -596,15 +597,9 @@ void PlayScene::leaveScene(float fadeSeconds) {
         if (m_online.leaving) {
             return;
         }
-        m_online.leaving = true;
         stopMatchTimers();
-        // A game left while it is played is lost; counted now, while the manager is sure to be
-        // there.
-        if (m_game->playing) {
-            m_game->playing = false;
-            countLossOnLeaving();
-        }
-        sendLeaveMatch();
+        // Counted now, while the manager is sure to be there.
+        leaveMatch();
     }
     PlaySceneCore::leaveScene(fadeSeconds);
 }
