@@ -135,12 +135,7 @@ void Play3Scene::buildBoard() {
     TouchSprite* board = TouchSprite::create("game/grid_2.png", nullptr, nullptr, this,
                                              &Play3Scene::onClick_BoardBack);
     board->setName("game/grid_2.png");
-    const float boardHeight = board->getContentSize().height;
-    // The board's lower edge sits 3 units below the upper edge of the bottom panel.
-    const float bottomPanelTop = getChildByName("game/bot_panel.png")->getContentSize().height;
-    board->setPosition(kCentreX, bottomPanelTop - 3 + boardHeight / 2);
-    addChild(board, 1);
-    setBoard(board);
+    placeBoard(board);
     m_cursor = picture("game/three_cursor.png");
     m_cursor->setVisible(false);
     board->addChild(m_cursor, 1);

@@ -128,7 +128,7 @@ protected:
     // --- the scene's parts ---
     virtual GameData& game() const = 0;
     virtual ComputerWorker& computer() = 0;
-    // The scene's elements, from the building blocks below; it sets the board.
+    // The scene's elements, from the building blocks below; it places the board.
     virtual void buildElements() = 0;
     virtual PauseLayerBase* createPauseLayer() = 0;
     // The scene's own part of initGame and of resetGame, before the record is reset.
@@ -180,10 +180,11 @@ protected:
     void setUpPlayers();
     void setMarks(int32_t myStone);
     void setBoardTouch(bool enabled);
-    void setBoard(TouchSprite* board) { m_board = board; }
 
     // The bottom and top panels.
     void buildFramePanels();
+    // Puts the scene's board on the bottom panel (built first) and makes it the scene's board.
+    void placeBoard(TouchSprite* board);
     // One side's half of the top panel from x: mark, flag, name, clock and bar.
     void buildSide(bool isMe, float x, const std::string& country);
     // The remaining move time in seconds and hundredths under a side's clock.

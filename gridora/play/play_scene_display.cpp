@@ -132,12 +132,7 @@ void PlayScene::buildBoard() {
     TouchSprite* board =
         TouchSprite::create("game/grid.png", nullptr, nullptr, this, &PlayScene::onClick_BoardBack);
     board->setName("game/grid.png");
-    const float boardHeight = board->getContentSize().height;
-    // The board's lower edge sits 3 units below the upper edge of the bottom panel.
-    const float bottomPanelTop = getChildByName("game/bot_panel.png")->getContentSize().height;
-    board->setPosition(kCentreX, bottomPanelTop - 3 + boardHeight / 2);
-    addChild(board, 1);
-    setBoard(board);
+    placeBoard(board);
     buildStones(board);
     buildSelection(board);
 }
