@@ -123,7 +123,7 @@ int32_t PlayScene::nextGameStone() const {
     if (isSingle()) {
         return record.my->stone;
     }
-    if (record.mode() == PlayMode::Online && m_game33Mode == 1 && record.ended) {
+    if (doubleThreeRule() && record.ended) {
         return play_flow::otherStone(record.my->stone);
     }
     return play_flow::versusStoneForNextGame(record, app().playSettings.firstMove);
@@ -167,9 +167,16 @@ bool PlayScene::isValidCell(BoardCell cell) {
     return omok_on_board(cell.row, cell.column);
 }
 
+bool PlayScene::doubleThreeRule() const {
+    return m_game->mode() == PlayMode::Online && m_game33Mode == 1;
+}
+
+bool PlayScene::moverBarredFromDoubleThree() const {
+    return doubleThreeRule() && m_game->turn == kStoneFirst;
+}
+
 bool PlayScene::refusedAsDoubleThree(BoardCell cell) const {
-    return m_game->mode() == PlayMode::Online && m_game33Mode == 1 && m_game->turn == kStoneFirst &&
-           O_put_check_33(cell.row, cell.column, kStoneFirst) == 1;
+    return moverBarredFromDoubleThree() && O_put_check_33(cell.row, cell.column, kStoneFirst) == 1;
 }
 
 bool PlayScene::isPlaceable(BoardCell cell) const {
@@ -270,7 +277,7 @@ std::optional<engine2d::Vec2> PlayScene::placeButtonOnScreen() const {
 // --- the double-three markers ---------------------------------------------------------------
 
 void PlayScene::stone_33Check() {
-    if (m_game->mode() != PlayMode::Online || m_game33Mode != 1 || m_game->turn != kStoneFirst) {
+    if (!moverBarredFromDoubleThree()) {
         return;
     }
     for (int row = 0; row < kSide; ++row) {

@@ -166,6 +166,10 @@ private:
     void showSelection(BoardCell cell);
     void hideSelection();
     void clearSelection();
+    // Online with m_game33Mode 1.
+    bool doubleThreeRule() const;
+    // Under that rule the side to move holds stone 1.
+    bool moverBarredFromDoubleThree() const;
     bool isPlaceable(BoardCell cell) const;
     bool refusedAsDoubleThree(BoardCell cell) const;
     void placeStone(BoardCell cell);
