@@ -214,6 +214,8 @@ private:
     bool isGameMessage(const Json::Value& body) const;
     void replayHeldTurns();
     void onOpponentOut();
+    // The game is over and both sides asked for the next one.
+    bool retryAgreed() const;
     void stopMatchTimers();
     // The game or its start stops where it is, and nothing of it runs on.
     void haltGame();

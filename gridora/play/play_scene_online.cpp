@@ -343,13 +343,18 @@ void PlayScene::retryGame() {
     }
 }
 
+bool PlayScene::retryAgreed() const {
+    const GameData& record = *m_game;
+    return record.stopped && record.myRetry && record.oppRetry;
+}
+
 void PlayScene::setMyRetry(bool retry) {
     GameData& record = *m_game;
     if (!record.myRetry && retry) {
         toast("Wait for other players.");
     }
     record.myRetry = retry;
-    if (record.stopped && record.myRetry && record.oppRetry) {
+    if (retryAgreed()) {
         PlaySceneCore::retryGame();
     }
 }
@@ -357,7 +362,7 @@ void PlayScene::setMyRetry(bool retry) {
 void PlayScene::setOppRetry(bool retry) {
     GameData& record = *m_game;
     record.oppRetry = retry;
-    if (record.stopped && record.myRetry && record.oppRetry) {
+    if (retryAgreed()) {
         PlaySceneCore::retryGame();
     } else if (!record.stopped && record.oppRetry && !m_online.retryCheckScheduled) {
         m_online.retryCheckScheduled = true;
@@ -366,8 +371,7 @@ void PlayScene::setOppRetry(bool retry) {
 }
 
 void PlayScene::setOppRetryCheckTimer(float /*dt*/) {
-    const GameData& record = *m_game;
-    if (record.stopped && record.myRetry && record.oppRetry) {
+    if (retryAgreed()) {
         unschedule(&PlayScene::setOppRetryCheckTimer);
         m_online.retryCheckScheduled = false;
         PlaySceneCore::retryGame();
