@@ -206,6 +206,9 @@ private:
     void startOnlineMatch();
     void handshakeTick(float dt);
     void sendPeer(peer::Command command, Json::Value members = Json::Value(Json::objectValue));
+    // The members that tie a message to the game being played, and to its turn.
+    Json::Value gameMembers() const;
+    Json::Value turnMembers() const;
     void onPeerMessage(const peer::Message& message);
     void onPeerTurn(const peer::Message& message);
     PeerTurn classifyTurn(const peer::Message& message) const;

@@ -203,12 +203,22 @@ PlayScene::PeerTurn PlayScene::classifyTurn(const peer::Message& message) const 
     return PeerTurn::Take;
 }
 
+Json::Value PlayScene::gameMembers() const {
+    Json::Value members(Json::objectValue);
+    members["game"] = m_online.game;
+    return members;
+}
+
+Json::Value PlayScene::turnMembers() const {
+    Json::Value members = gameMembers();
+    members["n"] = m_online.turn;
+    return members;
+}
+
 void PlayScene::sendMove(BoardCell cell) {
-    Json::Value move(Json::objectValue);
+    Json::Value move = turnMembers();
     move["x"] = cell.column;
     move["y"] = cell.row;
-    move["game"] = m_online.game;
-    move["n"] = m_online.turn;
     sendPeer(Command::TurnEnd, move);
 }
 
@@ -233,9 +243,7 @@ void PlayScene::onPeerTurn(const peer::Message& message) {
         setTimeOver();
         return;
     }
-    Json::Value answer(Json::objectValue);
-    answer["game"] = m_online.game;
-    answer["n"] = m_online.turn;
+    const Json::Value answer = turnMembers();
     placeStone(*peer::moveCell(message.body, kSide));
     sendPeer(Command::TurnEndAck, answer);
 }
@@ -282,10 +290,7 @@ void PlayScene::prepareNextGame() {
 
 void PlayScene::setTimeOver() {
     if (isOnline() && m_game->isMyturn()) {
-        Json::Value members(Json::objectValue);
-        members["game"] = m_online.game;
-        members["n"] = m_online.turn;
-        sendPeer(Command::TimeOver, members);
+        sendPeer(Command::TimeOver, turnMembers());
     }
     PlaySceneCore::setTimeOver();
 }
@@ -305,9 +310,7 @@ void PlayScene::endByGiveUp(bool won) {
 
 void PlayScene::setMyGiveup() {
     endByGiveUp(false);
-    Json::Value members(Json::objectValue);
-    members["game"] = m_online.game;
-    sendPeer(Command::GiveUp, members);
+    sendPeer(Command::GiveUp, gameMembers());
 }
 
 void PlayScene::setGiveup(bool giveUp) {
@@ -336,9 +339,7 @@ void PlayScene::retryGame() {
         return;
     }
     if (!m_game->myRetry) {
-        Json::Value members(Json::objectValue);
-        members["game"] = m_online.game;
-        sendPeer(Command::Retry, members);
+        sendPeer(Command::Retry, gameMembers());
         setMyRetry(true);
     }
 }
