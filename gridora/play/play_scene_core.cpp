@@ -428,10 +428,6 @@ void PlaySceneCore::onPause() {
     }
 }
 
-void PlaySceneCore::onResume() {
-    ZtLayer::onResume();
-}
-
 // --- back key, entering and leaving ----------------------------------------------------------
 
 void PlaySceneCore::onKeyReleased(engine2d::KeyCode key, engine2d::Event* event) {

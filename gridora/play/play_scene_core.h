@@ -115,7 +115,6 @@ public:
     void update(float dt) override;
     void draw(engine2d::Renderer& renderer, const engine2d::AffineTransform& nodeToWorld) override;
     void onPause() override;
-    void onResume() override;
     void onEnter() override;
     void onExitTransitionDidStart() override;
     void onInvited() override;
