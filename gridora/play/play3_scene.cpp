@@ -144,7 +144,7 @@ std::vector<BoardCell> Play3Scene::winLine() const {
 
 bool Play3Scene::onClick_BoardBack(TouchSprite* /*sender*/, Touch* touch, tagCLICK_EVENT_ID event,
                                    int /*tag*/, bool inside) {
-    if (!isTouchEnabled() || m_game->state != kStatePlaying || !m_game->isMyturn()) {
+    if (!isTouchEnabled() || !isLocalMove()) {
         return false;
     }
     if (!inside) {

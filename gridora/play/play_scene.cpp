@@ -188,7 +188,7 @@ bool PlayScene::isPlaceable(BoardCell cell) const {
 
 bool PlayScene::onClick_BoardBack(TouchSprite* /*sender*/, Touch* touch, tagCLICK_EVENT_ID event,
                                   int /*tag*/, bool inside) {
-    if (!isTouchEnabled() || m_game->state != kStatePlaying || !m_game->isMyturn()) {
+    if (!isTouchEnabled() || !isLocalMove()) {
         return false;
     }
     if (!inside) {
@@ -220,7 +220,7 @@ bool PlayScene::onClick_BoardBack(TouchSprite* /*sender*/, Touch* touch, tagCLIC
 bool PlayScene::onClick_PutStone(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                                  int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        if (m_game->state != kStatePlaying || !m_game->isMyturn()) {
+        if (!isLocalMove()) {
             return;
         }
         const BoardCell cell = m_selected;

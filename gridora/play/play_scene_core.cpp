@@ -79,6 +79,10 @@ bool PlaySceneCore::isSingle() const {
     return game().mode() == PlayMode::Single;
 }
 
+bool PlaySceneCore::isLocalMove() const {
+    return game().state == kStatePlaying && game().isMyturn();
+}
+
 void PlaySceneCore::setUpPlayers() {
     GameData& record = game();
     record.my->setUserInfo(&app().myInfo);

@@ -175,6 +175,8 @@ protected:
 
     // --- building blocks ---
     bool isSingle() const;
+    // The game is played and the move is this device's to make: the board takes it.
+    bool isLocalMove() const;
     // my and opp from the application's two player records, with the names of the mode.
     void setUpPlayers();
     void setMarks(int32_t myStone);
