@@ -78,6 +78,8 @@ public:
     bool gameEnd();
     // Passes the move to the other side and restarts both clocks.
     bool changeTurn();
+    // The move time of the clocks, for each move and each new game.
+    virtual float moveTime() const { return kOmokMoveTime; }
 
     std::unique_ptr<PlayerGameInfo> my = std::make_unique<PlayerGameInfo>();
     std::unique_ptr<PlayerGameInfo> opp = std::make_unique<PlayerGameInfo>();
@@ -97,10 +99,6 @@ public:
     bool noFullAd = false;
     int32_t level = 0;
 
-protected:
-    // The move time changeTurn starts both clocks with.
-    virtual float moveTime() const { return kOmokMoveTime; }
-
 private:
     PlayMode mode_;
 };
@@ -114,14 +112,12 @@ public:
     static float getSingleGameTime(int32_t points);
     // Records a new single-player move time; returns old minus new when it changed, else 0.
     float checkChangeGameTimeData(float newLimit);
+    float moveTime() const override;
 
     GrdEngine* engine = nullptr;  // the scene's board, not owned
     int32_t points = 0;
     float lastLimit = 0.0F;  // 0: none yet in this run
     bool limitChanged = false;
-
-protected:
-    float moveTime() const override;
 };
 
 }  // namespace gridora

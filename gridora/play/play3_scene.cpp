@@ -70,10 +70,6 @@ void Play3Scene::omok_init() {
     m_shown.fill(false);
 }
 
-float Play3Scene::moveTime() const {
-    return isSingle() ? P3_GameData::getSingleGameTime(m_points) : kTicTacToeTwoPlayerMoveTime;
-}
-
 void Play3Scene::resetGameTime(float limit) {
     PlaySceneCore::resetGameTime(limit);
     if (isSingle()) {
@@ -82,14 +78,9 @@ void Play3Scene::resetGameTime(float limit) {
 }
 
 void Play3Scene::prepareFirstGame() {
-    m_points = 0;
     m_round = 1;
     m_game->points = 0;
     m_game->lastLimit = 0.0F;
-}
-
-void Play3Scene::prepareNextGame() {
-    m_game->points = m_points;
 }
 
 int32_t Play3Scene::nextGameStone() const {
@@ -98,11 +89,16 @@ int32_t Play3Scene::nextGameStone() const {
                       : play_flow::versusStoneForNextGame(*m_game, app().playSettings.firstMove);
 }
 
+int32_t Play3Scene::getPoints() const {
+    return m_game->points;
+}
+
+void Play3Scene::setPoints(int32_t points) {
+    m_game->points = points;
+}
+
 void Play3Scene::resetRun() {
-    m_points = 0;
-    m_round = 1;
-    m_game->lastLimit = 0.0F;
-    m_game->points = 0;
+    prepareFirstGame();
     stopGame();
     resetGame();
 }
@@ -148,7 +144,7 @@ std::vector<BoardCell> Play3Scene::winLine() const {
 
 bool Play3Scene::onClick_BoardBack(TouchSprite* /*sender*/, Touch* touch, tagCLICK_EVENT_ID event,
                                    int /*tag*/, bool inside) {
-    if (!isTouchEnabled() || m_game->state != kStatePlaying || !m_game->isMyturn()) {
+    if (!isTouchEnabled() || !isLocalMove()) {
         return false;
     }
     if (!inside) {
@@ -189,14 +185,12 @@ void Play3Scene::showResultSingle() {
     switch (outcome) {
         case play_flow::SingleOutcome::Drawn:
             ++m_round;
-            m_points += 1;
-            m_game->points = m_points;
+            m_game->points += 1;
             addSinglePointAni(1);
             break;
         case play_flow::SingleOutcome::Won:
             ++m_round;
-            m_points += 5;
-            m_game->points = m_points;
+            m_game->points += 5;
             addSinglePointAni(5);
             app().playSoundEffect("WIN");
             break;

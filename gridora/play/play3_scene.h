@@ -53,8 +53,8 @@ public:
     P3_GameData* getGameData() const { return m_game.get(); }
     GrdEngine* getEngine() const { return m_engine.get(); }
     P3_OmokAiThread& getAiThread() { return m_aiThread; }
-    int32_t getPoints() const { return m_points; }
-    void setPoints(int32_t points) { m_points = points; }
+    int32_t getPoints() const;
+    void setPoints(int32_t points);
     int32_t getRound() const { return m_round; }
     void setRound(int32_t round) { m_round = round; }
     // Starts a new single-player run: 0 points, round 1, the first game's move time.
@@ -72,9 +72,7 @@ protected:
     ComputerWorker& computer() override { return m_aiThread; }
     void buildElements() override;
     PauseLayerBase* createPauseLayer() override;
-    float moveTime() const override;
     void prepareFirstGame() override;
-    void prepareNextGame() override;
     int32_t nextGameStone() const override;
     void clearBoardMarks() override;
     bool boardEnded() const override;
@@ -113,7 +111,6 @@ private:
     bool m_pending = false;
     int m_pendingRow = 0;
     int m_pendingColumn = 0;
-    int32_t m_points = 0;
     int32_t m_round = 1;
 
     engine2d::Label* m_bestLabel = nullptr;

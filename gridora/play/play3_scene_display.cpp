@@ -135,12 +135,7 @@ void Play3Scene::buildBoard() {
     TouchSprite* board = TouchSprite::create("game/grid_2.png", nullptr, nullptr, this,
                                              &Play3Scene::onClick_BoardBack);
     board->setName("game/grid_2.png");
-    const float boardHeight = board->getContentSize().height;
-    // The board's lower edge sits 3 units below the upper edge of the bottom panel.
-    const float bottomPanelTop = getChildByName("game/bot_panel.png")->getContentSize().height;
-    board->setPosition(kCentreX, bottomPanelTop - 3 + boardHeight / 2);
-    addChild(board, 1);
-    setBoard(board);
+    placeBoard(board);
     m_cursor = picture("game/three_cursor.png");
     m_cursor->setVisible(false);
     board->addChild(m_cursor, 1);
@@ -308,7 +303,7 @@ bool Play3Scene::showResult(int value) {
             m_finalPanel->setVisible(true);
             m_finalPointsLabel->setVisible(true);
             m_finalPointsLabel->setOpacity(255);
-            m_finalPointsLabel->setString(ztutils::clarify_number(m_points));
+            m_finalPointsLabel->setString(ztutils::clarify_number(m_game->points));
             endRun();
             return true;
         case play_flow::kResultFirstWon:
@@ -323,8 +318,8 @@ bool Play3Scene::showResult(int value) {
 
 void Play3Scene::endRun() {
     SaveData& save = app().getSaveData();
-    if (m_points > save.getSingle33WinPoint()) {
-        save.setSingle33WinPoint(m_points);
+    if (m_game->points > save.getSingle33WinPoint()) {
+        save.setSingle33WinPoint(m_game->points);
         app().saveSaveData();
         // Every writer of the record also refreshes the host's cloud copy of it.
         app().setMyWinLose();
@@ -351,8 +346,8 @@ void Play3Scene::player_data_refresh() {
         const std::string best = ztutils::clarify_number(app().getSaveData().getSingle33WinPoint());
         m_bestLabel->setString(best);
         m_finalBestLabel->setString(best);
-        m_pointsLabel->setString("+" + ztutils::clarify_number(m_points));
-        m_finalPointsLabel->setString(ztutils::clarify_number(m_points));
+        m_pointsLabel->setString("+" + ztutils::clarify_number(m_game->points));
+        m_finalPointsLabel->setString(ztutils::clarify_number(m_game->points));
     }
     refreshMarks();
 }

@@ -123,7 +123,7 @@ int32_t PlayScene::nextGameStone() const {
     if (isSingle()) {
         return record.my->stone;
     }
-    if (record.mode() == PlayMode::Online && m_game33Mode == 1 && record.ended) {
+    if (doubleThreeRule() && record.ended) {
         return play_flow::otherStone(record.my->stone);
     }
     return play_flow::versusStoneForNextGame(record, app().playSettings.firstMove);
@@ -164,12 +164,19 @@ std::vector<BoardCell> PlayScene::winLine() const {
 }
 
 bool PlayScene::isValidCell(BoardCell cell) {
-    return cell.row >= 0 && cell.row < kSide && cell.column >= 0 && cell.column < kSide;
+    return omok_on_board(cell.row, cell.column);
+}
+
+bool PlayScene::doubleThreeRule() const {
+    return m_game->mode() == PlayMode::Online && m_game33Mode == 1;
+}
+
+bool PlayScene::moverBarredFromDoubleThree() const {
+    return doubleThreeRule() && m_game->turn == kStoneFirst;
 }
 
 bool PlayScene::refusedAsDoubleThree(BoardCell cell) const {
-    return m_game->mode() == PlayMode::Online && m_game33Mode == 1 && m_game->turn == kStoneFirst &&
-           O_put_check_33(cell.row, cell.column, kStoneFirst) == 1;
+    return moverBarredFromDoubleThree() && O_put_check_33(cell.row, cell.column, kStoneFirst) == 1;
 }
 
 bool PlayScene::isPlaceable(BoardCell cell) const {
@@ -181,7 +188,7 @@ bool PlayScene::isPlaceable(BoardCell cell) const {
 
 bool PlayScene::onClick_BoardBack(TouchSprite* /*sender*/, Touch* touch, tagCLICK_EVENT_ID event,
                                   int /*tag*/, bool inside) {
-    if (!isTouchEnabled() || m_game->state != kStatePlaying || !m_game->isMyturn()) {
+    if (!isTouchEnabled() || !isLocalMove()) {
         return false;
     }
     if (!inside) {
@@ -213,7 +220,7 @@ bool PlayScene::onClick_BoardBack(TouchSprite* /*sender*/, Touch* touch, tagCLIC
 bool PlayScene::onClick_PutStone(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                                  int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        if (m_game->state != kStatePlaying || !m_game->isMyturn()) {
+        if (!isLocalMove()) {
             return;
         }
         const BoardCell cell = m_selected;
@@ -270,7 +277,7 @@ std::optional<engine2d::Vec2> PlayScene::placeButtonOnScreen() const {
 // --- the double-three markers ---------------------------------------------------------------
 
 void PlayScene::stone_33Check() {
-    if (m_game->mode() != PlayMode::Online || m_game33Mode != 1 || m_game->turn != kStoneFirst) {
+    if (!moverBarredFromDoubleThree()) {
         return;
     }
     for (int row = 0; row < kSide; ++row) {

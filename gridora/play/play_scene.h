@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gridora/engines/omok_board.h"
 #include "gridora/engines/omok_computer.h"
 #include "gridora/play/game_data.h"
 #include "gridora/play/omok_ai_thread.h"
@@ -116,7 +117,6 @@ protected:
     ComputerWorker& computer() override { return m_aiThread; }
     void buildElements() override;
     PauseLayerBase* createPauseLayer() override;
-    float moveTime() const override { return kOmokMoveTime; }
     void prepareFirstGame() override;
     int32_t nextGameStone() const override;
     void clearBoardMarks() override;
@@ -145,7 +145,8 @@ protected:
     void showResultVersus() override;
 
 private:
-    static constexpr int kSide = 15;
+    // The scene plays on the engine's board.
+    static constexpr int kSide = kOmokSize;
     static constexpr std::size_t kCells = static_cast<std::size_t>(kSide) * kSide;
 
     struct RecordLabels {
@@ -165,6 +166,10 @@ private:
     void showSelection(BoardCell cell);
     void hideSelection();
     void clearSelection();
+    // Online with m_game33Mode 1.
+    bool doubleThreeRule() const;
+    // Under that rule the side to move holds stone 1.
+    bool moverBarredFromDoubleThree() const;
     bool isPlaceable(BoardCell cell) const;
     bool refusedAsDoubleThree(BoardCell cell) const;
     void placeStone(BoardCell cell);
@@ -201,6 +206,9 @@ private:
     void startOnlineMatch();
     void handshakeTick(float dt);
     void sendPeer(peer::Command command, Json::Value members = Json::Value(Json::objectValue));
+    // The members that tie a message to the game being played, and to its turn.
+    Json::Value gameMembers() const;
+    Json::Value turnMembers() const;
     void onPeerMessage(const peer::Message& message);
     void onPeerTurn(const peer::Message& message);
     PeerTurn classifyTurn(const peer::Message& message) const;
@@ -209,12 +217,17 @@ private:
     bool isGameMessage(const Json::Value& body) const;
     void replayHeldTurns();
     void onOpponentOut();
+    // The game is over and both sides asked for the next one.
+    bool retryAgreed() const;
     void stopMatchTimers();
     // The game or its start stops where it is, and nothing of it runs on.
     void haltGame();
+    // A side gave up: the game is over and goes to its result, won here when the opponent gave up.
+    void endByGiveUp(bool won);
     void showOnlineResult();
     void countOnlineResult(int32_t value);
-    void countLossOnLeaving();
+    // Leaves the match; a game left while it is played is lost.
+    void leaveMatch();
     // A scene that goes without having left (the application ends) still leaves the match.
     void leaveMatchAtEnd();
     void sendMove(BoardCell cell);

@@ -79,6 +79,10 @@ bool PlaySceneCore::isSingle() const {
     return game().mode() == PlayMode::Single;
 }
 
+bool PlaySceneCore::isLocalMove() const {
+    return game().state == kStatePlaying && game().isMyturn();
+}
+
 void PlaySceneCore::setUpPlayers() {
     GameData& record = game();
     record.my->setUserInfo(&app().myInfo);
@@ -125,7 +129,7 @@ void PlaySceneCore::initGame() {
     record.initGamedata();
     clearRetryFlags();
     initGameTime();
-    resetGameTime(moveTime());
+    resetGameTime(record.moveTime());
     setMarks(play_flow::stoneByFirstMove(app().playSettings.firstMove));
     record.turn = kStoneFirst;
     record.stateChanged = true;
@@ -137,7 +141,7 @@ void PlaySceneCore::resetGame() {
     prepareNextGame();
     record.initGamedata();
     initGameTime();
-    resetGameTime(moveTime());
+    resetGameTime(record.moveTime());
     clearRetryFlags();
     setMarks(nextGameStone());
     record.turn = kStoneFirst;
@@ -426,10 +430,6 @@ void PlaySceneCore::onPause() {
     if (play_flow::pausesInBackground(game())) {
         setPaues(true);
     }
-}
-
-void PlaySceneCore::onResume() {
-    ZtLayer::onResume();
 }
 
 // --- back key, entering and leaving ----------------------------------------------------------

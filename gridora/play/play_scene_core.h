@@ -115,7 +115,6 @@ public:
     void update(float dt) override;
     void draw(engine2d::Renderer& renderer, const engine2d::AffineTransform& nodeToWorld) override;
     void onPause() override;
-    void onResume() override;
     void onEnter() override;
     void onExitTransitionDidStart() override;
     void onInvited() override;
@@ -128,11 +127,9 @@ protected:
     // --- the scene's parts ---
     virtual GameData& game() const = 0;
     virtual ComputerWorker& computer() = 0;
-    // The scene's elements, from the building blocks below; it sets the board.
+    // The scene's elements, from the building blocks below; it places the board.
     virtual void buildElements() = 0;
     virtual PauseLayerBase* createPauseLayer() = 0;
-    // Seconds per move for the clocks of the next move.
-    virtual float moveTime() const = 0;
     // The scene's own part of initGame and of resetGame, before the record is reset.
     virtual void prepareFirstGame() {}
     virtual void prepareNextGame() {}
@@ -178,14 +175,17 @@ protected:
 
     // --- building blocks ---
     bool isSingle() const;
+    // The game is played and the move is this device's to make: the board takes it.
+    bool isLocalMove() const;
     // my and opp from the application's two player records, with the names of the mode.
     void setUpPlayers();
     void setMarks(int32_t myStone);
     void setBoardTouch(bool enabled);
-    void setBoard(TouchSprite* board) { m_board = board; }
 
     // The bottom and top panels.
     void buildFramePanels();
+    // Puts the scene's board on the bottom panel (built first) and makes it the scene's board.
+    void placeBoard(TouchSprite* board);
     // One side's half of the top panel from x: mark, flag, name, clock and bar.
     void buildSide(bool isMe, float x, const std::string& country);
     // The remaining move time in seconds and hundredths under a side's clock.

@@ -82,6 +82,15 @@ void PlaySceneCore::buildFramePanels() {
     addChild(top);
 }
 
+void PlaySceneCore::placeBoard(TouchSprite* board) {
+    const float boardHeight = board->getContentSize().height;
+    // The board's lower edge sits 3 units below the upper edge of the bottom panel.
+    const float bottomPanelTop = getChildByName("game/bot_panel.png")->getContentSize().height;
+    board->setPosition(kCentreX, bottomPanelTop - 3 + boardHeight / 2);
+    addChild(board, 1);
+    m_board = board;
+}
+
 void PlaySceneCore::buildSide(bool isMe, float x, const std::string& country) {
     SideDisplay& display = side(isMe);
     display.mark = TiledSprite::create({"game/first_X.png", "game/later_O.png"});
@@ -455,7 +464,7 @@ void PlaySceneCore::showFinalAni() {
 }
 
 void PlaySceneCore::addLineSpark(Node* spark, BoardCell cell) {
-    spark->setPosition(m_board->convertToWorldSpace(cellPosition(cell)));
+    spark->setPosition(cellOnScreen(cell));
     m_closingLayer->addChild(spark);
 }
 

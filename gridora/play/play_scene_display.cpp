@@ -11,6 +11,7 @@
 #include "engine2d/scene/Sprite.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/app/save_data.h"
+#include "gridora/engines/omok_board.h"
 #include "gridora/play/game_data.h"
 #include "gridora/play/peer_protocol.h"
 #include "gridora/play/play_flow.h"
@@ -60,10 +61,8 @@ AppManager& app() {
     return *AppManager::sharedAppManager();
 }
 
-constexpr int kBoardSide = 15;
-
 std::size_t cellIndex(int row, int column) {
-    return static_cast<std::size_t>(row) * kBoardSide + static_cast<std::size_t>(column);
+    return static_cast<std::size_t>(row) * kOmokSize + static_cast<std::size_t>(column);
 }
 
 Label* systemLabel(const std::string& text, float size, const std::string& name) {
@@ -133,12 +132,7 @@ void PlayScene::buildBoard() {
     TouchSprite* board =
         TouchSprite::create("game/grid.png", nullptr, nullptr, this, &PlayScene::onClick_BoardBack);
     board->setName("game/grid.png");
-    const float boardHeight = board->getContentSize().height;
-    // The board's lower edge sits 3 units below the upper edge of the bottom panel.
-    const float bottomPanelTop = getChildByName("game/bot_panel.png")->getContentSize().height;
-    board->setPosition(kCentreX, bottomPanelTop - 3 + boardHeight / 2);
-    addChild(board, 1);
-    setBoard(board);
+    placeBoard(board);
     buildStones(board);
     buildSelection(board);
 }

@@ -203,12 +203,22 @@ PlayScene::PeerTurn PlayScene::classifyTurn(const peer::Message& message) const 
     return PeerTurn::Take;
 }
 
+Json::Value PlayScene::gameMembers() const {
+    Json::Value members(Json::objectValue);
+    members["game"] = m_online.game;
+    return members;
+}
+
+Json::Value PlayScene::turnMembers() const {
+    Json::Value members = gameMembers();
+    members["n"] = m_online.turn;
+    return members;
+}
+
 void PlayScene::sendMove(BoardCell cell) {
-    Json::Value move(Json::objectValue);
+    Json::Value move = turnMembers();
     move["x"] = cell.column;
     move["y"] = cell.row;
-    move["game"] = m_online.game;
-    move["n"] = m_online.turn;
     sendPeer(Command::TurnEnd, move);
 }
 
@@ -233,9 +243,7 @@ void PlayScene::onPeerTurn(const peer::Message& message) {
         setTimeOver();
         return;
     }
-    Json::Value answer(Json::objectValue);
-    answer["game"] = m_online.game;
-    answer["n"] = m_online.turn;
+    const Json::Value answer = turnMembers();
     placeStone(*peer::moveCell(message.body, kSide));
     sendPeer(Command::TurnEndAck, answer);
 }
@@ -282,28 +290,27 @@ void PlayScene::prepareNextGame() {
 
 void PlayScene::setTimeOver() {
     if (isOnline() && m_game->isMyturn()) {
-        Json::Value members(Json::objectValue);
-        members["game"] = m_online.game;
-        members["n"] = m_online.turn;
-        sendPeer(Command::TimeOver, members);
+        sendPeer(Command::TimeOver, turnMembers());
     }
     PlaySceneCore::setTimeOver();
 }
 
-void PlayScene::setMyGiveup() {
+void PlayScene::endByGiveUp(bool won) {
     stopGame();
     GameData& record = *m_game;
     record.stopped = true;
-    record.won = false;
-    record.draw = false;
     record.playing = false;
+    record.won = won;
+    record.draw = false;
     record.myRetry = false;
     record.oppRetry = false;
     record.setState(kStateResultVersus);
     record.ended = true;
-    Json::Value members(Json::objectValue);
-    members["game"] = m_online.game;
-    sendPeer(Command::GiveUp, members);
+}
+
+void PlayScene::setMyGiveup() {
+    endByGiveUp(false);
+    sendPeer(Command::GiveUp, gameMembers());
 }
 
 void PlayScene::setGiveup(bool giveUp) {
@@ -315,15 +322,7 @@ void PlayScene::setGiveup(bool giveUp) {
         leaveScene(0.5F);
         return;
     }
-    stopGame();
-    record.stopped = true;
-    record.playing = false;
-    record.won = true;
-    record.draw = false;
-    record.myRetry = false;
-    record.oppRetry = false;
-    record.setState(kStateResultVersus);
-    record.ended = true;
+    endByGiveUp(true);
 }
 
 void PlayScene::retryFromPause() {
@@ -340,11 +339,14 @@ void PlayScene::retryGame() {
         return;
     }
     if (!m_game->myRetry) {
-        Json::Value members(Json::objectValue);
-        members["game"] = m_online.game;
-        sendPeer(Command::Retry, members);
+        sendPeer(Command::Retry, gameMembers());
         setMyRetry(true);
     }
+}
+
+bool PlayScene::retryAgreed() const {
+    const GameData& record = *m_game;
+    return record.stopped && record.myRetry && record.oppRetry;
 }
 
 void PlayScene::setMyRetry(bool retry) {
@@ -353,7 +355,7 @@ void PlayScene::setMyRetry(bool retry) {
         toast("Wait for other players.");
     }
     record.myRetry = retry;
-    if (record.stopped && record.myRetry && record.oppRetry) {
+    if (retryAgreed()) {
         PlaySceneCore::retryGame();
     }
 }
@@ -361,7 +363,7 @@ void PlayScene::setMyRetry(bool retry) {
 void PlayScene::setOppRetry(bool retry) {
     GameData& record = *m_game;
     record.oppRetry = retry;
-    if (record.stopped && record.myRetry && record.oppRetry) {
+    if (retryAgreed()) {
         PlaySceneCore::retryGame();
     } else if (!record.stopped && record.oppRetry && !m_online.retryCheckScheduled) {
         m_online.retryCheckScheduled = true;
@@ -370,8 +372,7 @@ void PlayScene::setOppRetry(bool retry) {
 }
 
 void PlayScene::setOppRetryCheckTimer(float /*dt*/) {
-    const GameData& record = *m_game;
-    if (record.stopped && record.myRetry && record.oppRetry) {
+    if (retryAgreed()) {
         unschedule(&PlayScene::setOppRetryCheckTimer);
         m_online.retryCheckScheduled = false;
         PlaySceneCore::retryGame();
@@ -504,11 +505,10 @@ void PlayScene::haltGame() {
     unschedule(&PlaySceneCore::changeGameSt);
     stopGame();
     hideEffectLayer();
+    initGameTime();
     GameData& record = *m_game;
     record.playing = false;
     record.stopped = true;
-    record.my->initGameTime();
-    record.opp->initGameTime();
     record.state = kStateResultShown;
     record.stateChanged = false;
 }
@@ -581,19 +581,20 @@ void PlayScene::countOnlineResult(int32_t value) {
     }
 }
 
-void PlayScene::countLossOnLeaving() {
-    countOnlineResult(play_flow::kResultLost);
+void PlayScene::leaveMatch() {
+    m_online.leaving = true;
+    if (m_game->playing) {
+        m_game->playing = false;
+        countOnlineResult(play_flow::kResultLost);
+    }
+    sendLeaveMatch();
 }
 
 void PlayScene::leaveMatchAtEnd() {
     if (!isOnline() || m_online.leaving || AppManager::sharedAppManager() == nullptr) {
         return;
     }
-    m_online.leaving = true;
-    if (m_game->playing) {
-        countLossOnLeaving();
-    }
-    sendLeaveMatch();
+    leaveMatch();
 }
 
 void PlayScene::leaveScene(float fadeSeconds) {
@@ -601,15 +602,9 @@ void PlayScene::leaveScene(float fadeSeconds) {
         if (m_online.leaving) {
             return;
         }
-        m_online.leaving = true;
         stopMatchTimers();
-        // A game left while it is played is lost; counted now, while the manager is sure to be
-        // there.
-        if (m_game->playing) {
-            m_game->playing = false;
-            countLossOnLeaving();
-        }
-        sendLeaveMatch();
+        // Counted now, while the manager is sure to be there.
+        leaveMatch();
     }
     PlaySceneCore::leaveScene(fadeSeconds);
 }
