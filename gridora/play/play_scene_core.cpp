@@ -48,10 +48,8 @@ PlaySceneCore::~PlaySceneCore() {
     if (AppManager* manager = AppManager::sharedAppManager()) {
         manager->holdHostAnswers = false;
         manager->removeZtPlayGameListener(this);
-        if (manager->getMainLayer() == this) {
-            manager->setMainLayer(nullptr);
-        }
     }
+    AppManager::forgetMainLayer(this);
 }
 
 bool PlaySceneCore::init() {
