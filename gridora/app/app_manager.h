@@ -256,4 +256,9 @@ private:
     std::shared_ptr<AppManager*> alive_;
 };
 
+// The shared manager, which the scenes work with throughout.
+inline AppManager& app() {
+    return *AppManager::sharedAppManager();
+}
+
 }  // namespace gridora

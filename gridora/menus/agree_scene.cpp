@@ -41,10 +41,6 @@ constexpr float kPressedScale = 1.01F;
 constexpr float kToGdprSeconds = 0.5F;
 constexpr float kToLogoSeconds = 1.0F;
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 }  // namespace
 
 engine2d::Scene* AgreeScene::scene() {

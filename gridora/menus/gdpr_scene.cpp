@@ -22,10 +22,6 @@ namespace {
 constexpr engine2d::Color4B kGrey(128, 128, 128, 255);
 constexpr float kLoadingTurnSeconds = 1.0F;
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 void addPicture(engine2d::Node* board, const char* file, float x, float y) {
     engine2d::Sprite* picture = kit::picture(file);
     picture->setPosition(x, y);

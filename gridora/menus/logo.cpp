@@ -13,14 +13,6 @@
 
 namespace gridora {
 
-namespace {
-
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
-}  // namespace
-
 engine2d::Scene* Logo::scene() {
     engine2d::Scene* scene = engine2d::Scene::create();
     Logo* layer = Logo::create();

@@ -38,10 +38,6 @@ constexpr engine2d::Color4B kTotalColour(218, 202, 55, 255);
 constexpr engine2d::Color4B kChosenColour(255, 255, 255, 255);
 constexpr engine2d::Color4B kOtherColour(99, 107, 109, 255);
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 void click() {
     app().playSoundEffect("BTN_CLICK");
 }

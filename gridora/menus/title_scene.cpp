@@ -42,10 +42,6 @@ constexpr std::string_view kVersionText = "Ver 1.2.5";
 constexpr std::string_view kStoreCode = "AGGF";
 constexpr float kVersionFontSize = 18;
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 Node* popupPanel(float height) {
     Node* panel = makePopupPanel();
     panel->setContentSize(engine2d::Size(kPopupWidth, height));

@@ -55,10 +55,6 @@ std::string& socialPage() {
     return address;
 }
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 void click() {
     app().playSoundEffect("BTN_CLICK");
 }

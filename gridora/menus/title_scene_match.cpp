@@ -17,14 +17,6 @@
 
 namespace gridora {
 
-namespace {
-
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
-}  // namespace
-
 void TitleScene::onMessage(std::string text) {
     if (!app().titleActive) {
         return;

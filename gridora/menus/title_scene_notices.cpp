@@ -34,10 +34,6 @@ constexpr float kPictureButtonRow = 89;
 constexpr std::size_t kMaxOfferBytes = 255;
 constexpr std::size_t kMaxNoticeBytes = 1023;
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 VarList& vars() {
     return *VarList::getInstance();
 }

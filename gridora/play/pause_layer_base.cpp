@@ -12,10 +12,6 @@ namespace gridora {
 
 namespace {
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 // Between the top button (510) and the bottom one (270), with room above for the title.
 constexpr float kCardY = 420.0F;
 

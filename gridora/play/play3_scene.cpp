@@ -19,10 +19,6 @@ namespace {
 constexpr int kBoardSide = 3;
 constexpr float kClosingSeconds = 2.0F;
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 PlayMode playMode() {
     return Play3Scene::m_gamemode == 0 ? PlayMode::Single : PlayMode::TwoPlayer;
 }

@@ -45,10 +45,6 @@ constexpr float kTallyOffset = 40.0F;
 
 const engine2d::Color4B kBestColour(218, 202, 55, 255);
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 std::size_t cellIndex(int row, int column) {
     return static_cast<std::size_t>(row) * 3 + static_cast<std::size_t>(column);
 }

@@ -26,10 +26,6 @@ constexpr float kOkButtonOffDelay = 0.01F;
 // The scene whose computer may be thinking on the game's one board.
 PlayScene* g_boardUser = nullptr;
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 PlayMode playMode() {
     switch (PlayScene::m_gamemode) {
         case 1:

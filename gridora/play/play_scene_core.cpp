@@ -25,10 +25,6 @@ namespace {
 constexpr float kCheckerInterval = 1.0F / 60.0F;
 constexpr float kAiPollInterval = 0.1F;
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 void playSound(const char* name) {
     app().playSoundEffect(name);
 }

@@ -63,10 +63,6 @@ constexpr float kCardY = 741.0F;
 
 const engine2d::Color3B kWarnRed(255, 60, 60);
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 }  // namespace
 
 // --- building ------------------------------------------------------------------------------

@@ -57,10 +57,6 @@ constexpr int kSparkZ = 5;
 
 const engine2d::Color4B kPointsColour(218, 202, 55, 255);
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 std::size_t cellIndex(int row, int column) {
     return static_cast<std::size_t>(row) * kOmokSize + static_cast<std::size_t>(column);
 }

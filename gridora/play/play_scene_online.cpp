@@ -32,10 +32,6 @@ namespace {
 // sends more is not playing this game.
 constexpr std::size_t kMaxHeldTurns = 4;
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 void sendLeaveMatch() {
     Json::Value command(Json::objectValue);
     command["command"] = "leavematch";

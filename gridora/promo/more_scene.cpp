@@ -24,10 +24,6 @@ constexpr engine2d::Vec2 kMorePlace(130, 70);
 constexpr engine2d::Vec2 kStartPlace(350, 70);
 constexpr engine2d::Vec2 kClosePlace(440, 760);
 
-AppManager& app() {
-    return *AppManager::sharedAppManager();
-}
-
 void click() {
     app().playSoundEffect("BTN_CLICK");
 }
