@@ -17,6 +17,7 @@
 #include "gridora/menus/gdpr_scene.h"
 #include "gridora/menus/logo.h"
 #include "gridora/ui/scene_kit.h"
+#include "gridora/ui/ui_sound.h"
 
 namespace gridora {
 
@@ -155,7 +156,7 @@ bool AgreeScene::onClick_Agree2(TouchSprite* /*sender*/, engine2d::Touch* /*touc
 }
 
 void AgreeScene::toggle(bool& agreed, engine2d::Sprite* mark) {
-    app().playSoundEffect("BTN_CLICK");
+    playButtonClick();
     agreed = !agreed;
     mark->setVisible(agreed);
     // Ticked, unticked and ticked again within the half second: still one timer, one scene.

@@ -16,6 +16,7 @@
 #include "gridora/play/play_flow.h"
 #include "gridora/play/play_scene.h"
 #include "gridora/ui/scene_kit.h"
+#include "gridora/ui/ui_sound.h"
 #include "gridora/util/ztutils.h"
 
 namespace gridora {
@@ -37,10 +38,6 @@ constexpr float kPointsFontSize = 26;
 constexpr engine2d::Color4B kTotalColour(218, 202, 55, 255);
 constexpr engine2d::Color4B kChosenColour(255, 255, 255, 255);
 constexpr engine2d::Color4B kOtherColour(99, 107, 109, 255);
-
-void click() {
-    app().playSoundEffect("BTN_CLICK");
-}
 
 std::string pointsText(int32_t points) {
     return std::to_string(points) + "P";
@@ -190,7 +187,7 @@ void StageScene::change_Data() {
 bool StageScene::onClick_Stage(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                                int tag, bool inside) {
     return kit::onRelease(*this, event, inside, [this, tag] {
-        click();
+        playButtonClick();
         m_selectedLevel = std::clamp(tag, 0, kLevels - 1);
         m_marker->setPosition(panelPosition(m_selectedLevel) + Vec2(0, kMarkerRaise));
         change_Data();
@@ -200,7 +197,7 @@ bool StageScene::onClick_Stage(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLI
 bool StageScene::onClick_Stone_X(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                                  int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        click();
+        playButtonClick();
         m_markO = false;
         change_Data();
     });
@@ -209,7 +206,7 @@ bool StageScene::onClick_Stone_X(TouchSprite* /*sender*/, Touch* /*touch*/, tagC
 bool StageScene::onClick_Stone_O(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                                  int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        click();
+        playButtonClick();
         m_markO = true;
         change_Data();
     });
@@ -218,7 +215,7 @@ bool StageScene::onClick_Stone_O(TouchSprite* /*sender*/, Touch* /*touch*/, tagC
 bool StageScene::onClick_Start(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                                int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        click();
+        playButtonClick();
         PlaySettings& settings = app().playSettings;
         // X moves first.
         settings.firstMove = !m_markO;
@@ -233,7 +230,7 @@ bool StageScene::onClick_Start(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLI
 bool StageScene::onClick_Menu(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                               int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        click();
+        playButtonClick();
         OnClick_Quit_End();
     });
 }

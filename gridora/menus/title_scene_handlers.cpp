@@ -19,6 +19,7 @@
 #include "gridora/ui/gdpr_pop_layer.h"
 #include "gridora/ui/pop_layer.h"
 #include "gridora/ui/scene_kit.h"
+#include "gridora/ui/ui_sound.h"
 
 namespace gridora {
 
@@ -53,10 +54,6 @@ constexpr unsigned kBusy = kAllFive & ~TitleScene::kPanelOpen;
 std::string& socialPage() {
     static std::string address(TitleScene::kDefaultSocialPage);
     return address;
-}
-
-void click() {
-    app().playSoundEffect("BTN_CLICK");
 }
 
 void event(const std::string& category, const std::string& action, const std::string& label) {
@@ -148,7 +145,7 @@ bool TitleScene::isSidePanelButton(const TouchSprite* sender) const {
 
 void TitleScene::showBoard(TouchSprite* sender, const std::string& sideLabel,
                            const std::string& mainLabel, const std::string& command) {
-    click();
+    playButtonClick();
     if (!signedIn()) {
         showGoogleLoginPopup();
         return;
@@ -167,7 +164,7 @@ bool TitleScene::onClick_Single3(TouchSprite* /*sender*/, Touch* /*touch*/, tagC
                                  int /*tag*/, bool inside) {
     return onRelease(0, kBusy, event, inside, [this] {
         gridora::event("MAINMENU", "SELECT", "MAIN_GAME_SINGLE");
-        click();
+        playButtonClick();
         app().playSettings.firstMove = true;
         Play3Scene::m_gamemode = 0;
         fadeTo(Play3Scene::scene());
@@ -178,7 +175,7 @@ bool TitleScene::onClick_Single5(TouchSprite* /*sender*/, Touch* /*touch*/, tagC
                                  int /*tag*/, bool inside) {
     return onRelease(0, kBusy, event, inside, [this] {
         gridora::event("MAINMENU", "SELECT", "MAIN_GAME_SINGLE");
-        click();
+        playButtonClick();
         app().playSettings.firstMove = true;
         PlayScene::m_gamemode = 0;
         PlayScene::m_game33Mode = 0;
@@ -189,7 +186,7 @@ bool TitleScene::onClick_Single5(TouchSprite* /*sender*/, Touch* /*touch*/, tagC
 bool TitleScene::onClick_TwoPlayer(TouchSprite* /*sender*/, Touch* /*touch*/,
                                    tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(0, kBusy, event, inside, [this] {
-        click();
+        playButtonClick();
         hideAd();
         m_state.choicePlayType = 1;
         openBoardChoice();
@@ -199,7 +196,7 @@ bool TitleScene::onClick_TwoPlayer(TouchSprite* /*sender*/, Touch* /*touch*/,
 bool TitleScene::onClick_MultiPlayer(TouchSprite* /*sender*/, Touch* /*touch*/,
                                      tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(0, kBusy, event, inside, [this] {
-        click();
+        playButtonClick();
         if (!signedIn()) {
             showGoogleLoginPopup();
             return;
@@ -212,7 +209,7 @@ bool TitleScene::onClick_MultiPlayer(TouchSprite* /*sender*/, Touch* /*touch*/,
 bool TitleScene::onClick_MultiPlayer33(TouchSprite* /*sender*/, Touch* /*touch*/,
                                        tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(0, kBusy, event, inside, [this] {
-        click();
+        playButtonClick();
         if (!signedIn()) {
             showGoogleLoginPopup();
             return;
@@ -239,7 +236,7 @@ bool TitleScene::onClick_GameAchiv(TouchSprite* sender, Touch* /*touch*/, tagCLI
 bool TitleScene::onClick_CrossBack(TouchSprite* /*sender*/, Touch* /*touch*/,
                                    tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(0, kAllFive, event, inside, [this] {
-        click();
+        playButtonClick();
         if (engine2d::Scene* more = moreGamesSceneIfAllowed()) {
             fadeTo(more);
             return;
@@ -252,7 +249,7 @@ bool TitleScene::onClick_CrossBack(TouchSprite* /*sender*/, Touch* /*touch*/,
 bool TitleScene::onClick_Back(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                               int /*tag*/, bool inside) {
     return onRelease(0, kAllFive, event, inside, [this] {
-        click();
+        playButtonClick();
         showQuitPopup();
     });
 }
@@ -260,7 +257,7 @@ bool TitleScene::onClick_Back(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLIC
 bool TitleScene::onClick_Option(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                                 int /*tag*/, bool inside) {
     return onRelease(0, kAllFive, event, inside, [this] {
-        click();
+        playButtonClick();
         openOptions();
     });
 }
@@ -269,7 +266,7 @@ bool TitleScene::onClick_More(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLIC
                               int /*tag*/, bool inside) {
     return onRelease(0, kAllFive, event, inside, [this] {
         gridora::event("MAINMENU", "SELECT", "MAIN_CALLSHOP");
-        click();
+        playButtonClick();
         moreGames();
     });
 }
@@ -278,7 +275,7 @@ bool TitleScene::onClick_Gplus(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLI
                                int /*tag*/, bool inside) {
     return onRelease(0, kAllFive, event, inside, [this] {
         gridora::event("MAINMENU", "SELECT", "GOOGLEGAME");
-        click();
+        playButtonClick();
         openSidePanel();
     });
 }
@@ -287,7 +284,7 @@ bool TitleScene::onClick_GoShare(TouchSprite* /*sender*/, Touch* /*touch*/, tagC
                                  int /*tag*/, bool inside) {
     return onRelease(0, kAllFive, event, inside, [] {
         gridora::event("MAINMENU", "SELECT", "SHARED");
-        click();
+        playButtonClick();
         goshare();
     });
 }
@@ -296,7 +293,7 @@ bool TitleScene::onClick_GoFaceUrl(TouchSprite* /*sender*/, Touch* /*touch*/,
                                    tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(0, kAllFive, event, inside, [] {
         gridora::event("MAINMENU", "SELECT", "FACEBOOK");
-        click();
+        playButtonClick();
         openUrl(socialPageAddress());
     });
 }
@@ -304,7 +301,7 @@ bool TitleScene::onClick_GoFaceUrl(TouchSprite* /*sender*/, Touch* /*touch*/,
 bool TitleScene::onClick_GoYoutube(TouchSprite* /*sender*/, Touch* /*touch*/,
                                    tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(0, kAllFive, event, inside, [] {
-        click();
+        playButtonClick();
         goZentorYouTube();
     });
 }
@@ -318,7 +315,7 @@ bool TitleScene::onClick_GplusBlackBack(TouchSprite* /*sender*/, Touch* /*touch*
     }
     // Over the options panel the tap is only taken, so that nothing beneath reacts.
     return onRelease(0, kPanelMoving | kChoiceOpen | kTipOpen, event, inside, [this] {
-        click();
+        playButtonClick();
         if (m_state.panelOpen) {
             closeSidePanel();
         }
@@ -366,7 +363,7 @@ bool TitleScene::onClick_GplusBack(TouchSprite* /*sender*/, Touch* touch, tagCLI
 bool TitleScene::onClick_Invite(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                                 int /*tag*/, bool inside) {
     return onRelease(kPanelOpen, kBusy, event, inside, [this] {
-        click();
+        playButtonClick();
         if (!signedIn()) {
             showGoogleLoginPopup();
             return;
@@ -380,7 +377,7 @@ bool TitleScene::onClick_Invite(TouchSprite* /*sender*/, Touch* /*touch*/, tagCL
 bool TitleScene::onClick_InviteView(TouchSprite* /*sender*/, Touch* /*touch*/,
                                     tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(kPanelOpen, kBusy, event, inside, [this] {
-        click();
+        playButtonClick();
         if (!signedIn()) {
             showGoogleLoginPopup();
             return;
@@ -394,7 +391,7 @@ bool TitleScene::onClick_InviteView(TouchSprite* /*sender*/, Touch* /*touch*/,
 bool TitleScene::onClick_GooLogin(TouchSprite* /*sender*/, Touch* /*touch*/,
                                   tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(0, kBusy, event, inside, [this] {
-        click();
+        playButtonClick();
         OnClick_GooLogin_End();
     });
 }
@@ -402,7 +399,7 @@ bool TitleScene::onClick_GooLogin(TouchSprite* /*sender*/, Touch* /*touch*/,
 bool TitleScene::onClick_GooLogout(TouchSprite* /*sender*/, Touch* /*touch*/,
                                    tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(kPanelOpen, kBusy, event, inside, [this] {
-        click();
+        playButtonClick();
         debounce();
         send("googlelogout");
     });
@@ -442,13 +439,13 @@ bool TitleScene::onClick_Choice34BlackBack(TouchSprite* /*sender*/, Touch* /*tou
                                            tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     // Only taken, so that nothing beneath reacts.
     return onRelease(kChoiceOpen, kPanelOpen | kPanelMoving | kTipOpen, event, inside,
-                     [] { click(); });
+                     [] { playButtonClick(); });
 }
 
 bool TitleScene::onClick_Choice34Exit(TouchSprite* /*sender*/, Touch* /*touch*/,
                                       tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(kChoiceOpen, kPanelMoving | kOptionOpen | kTipOpen, event, inside, [this] {
-        click();
+        playButtonClick();
         closeBoardChoice();
         showAd(0);
     });
@@ -457,7 +454,7 @@ bool TitleScene::onClick_Choice34Exit(TouchSprite* /*sender*/, Touch* /*touch*/,
 bool TitleScene::onClick_Choice3Ball(TouchSprite* /*sender*/, Touch* /*touch*/,
                                      tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(kChoiceOpen, kPanelMoving | kOptionOpen | kTipOpen, event, inside, [this] {
-        click();
+        playButtonClick();
         closeBoardChoice();
         gridora::event("MAINMENU", "SELECT", "MAIN_GAME_2PLAYER");
         app().playSettings.firstMove = true;
@@ -469,7 +466,7 @@ bool TitleScene::onClick_Choice3Ball(TouchSprite* /*sender*/, Touch* /*touch*/,
 bool TitleScene::onClick_Choice4Ball(TouchSprite* /*sender*/, Touch* /*touch*/,
                                      tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(kChoiceOpen, kPanelMoving | kOptionOpen | kTipOpen, event, inside, [this] {
-        click();
+        playButtonClick();
         closeBoardChoice();
         gridora::event("MAINMENU", "SELECT", "MAIN_GAME_2PLAYER");
         app().playSettings.firstMove = true;
@@ -485,7 +482,7 @@ bool TitleScene::onClick_OptionExit(TouchSprite* /*sender*/, Touch* /*touch*/,
                                     tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return onRelease(kOptionOpen, kPanelOpen | kPanelMoving | kChoiceOpen | kTipOpen, event, inside,
                      [this] {
-                         click();
+                         playButtonClick();
                          closeOptions();
                      });
 }
@@ -507,7 +504,7 @@ bool TitleScene::onClick_Sound(TouchSprite* sender, Touch* /*touch*/, tagCLICK_E
                              m_soundOn->setVisible(true);
                              m_soundOff->setVisible(false);
                              // Heard only now that sound is on.
-                             click();
+                             playButtonClick();
                          }
                      });
 }
@@ -515,7 +512,7 @@ bool TitleScene::onClick_Sound(TouchSprite* sender, Touch* /*touch*/, tagCLICK_E
 bool TitleScene::onClick_Gdpr(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                               int /*tag*/, bool inside) {
     return onRelease(kOptionOpen, kPanelOpen | kPanelMoving, event, inside, [this] {
-        click();
+        playButtonClick();
         closeOptions();
         showGdprReview();
     });
@@ -563,7 +560,7 @@ void TitleScene::onClick_Gdpr_Notice_Yes() {
 bool TitleScene::onClick_ChExit(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                                 int /*tag*/, bool inside) {
     return onRelease(kTipOpen, kPanelMoving | kOptionOpen | kChoiceOpen, event, inside, [this] {
-        click();
+        playButtonClick();
         closeTip();
     });
 }
@@ -571,7 +568,7 @@ bool TitleScene::onClick_ChExit(TouchSprite* /*sender*/, Touch* /*touch*/, tagCL
 bool TitleScene::onClick_ChPlay(TouchSprite* /*sender*/, Touch* /*touch*/, tagCLICK_EVENT_ID event,
                                 int /*tag*/, bool inside) {
     return onRelease(kTipOpen, kPanelMoving | kOptionOpen | kChoiceOpen, event, inside, [this] {
-        click();
+        playButtonClick();
         if (!signedIn()) {
             showGoogleLoginPopup();
             return;
@@ -617,7 +614,7 @@ bool TitleScene::onClick_MoreQuit(TouchSprite* /*sender*/, Touch* /*touch*/,
         return false;
     }
     if (event == CLICK_EVENT_ENDED) {
-        click();
+        playButtonClick();
         gridora::event("MAINMENU", "SELECT", "END_CALLSHOP");
         moreGames();
     }

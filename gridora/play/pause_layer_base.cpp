@@ -7,6 +7,7 @@
 #include "gridora/ui/pop_layer.h"
 #include "gridora/ui/scene_kit.h"
 #include "gridora/ui/screen_layout.h"
+#include "gridora/ui/ui_sound.h"
 
 namespace gridora {
 
@@ -66,7 +67,7 @@ bool PauseLayerBase::OnClick_Sound(TouchSprite* sender, engine2d::Touch* /*touch
             app().setSoundOn(true);
             app().setMusicOn(true);
             showSoundButton();
-            app().playSoundEffect("BTN_CLICK");
+            playButtonClick();
         }
     });
 }
@@ -95,7 +96,7 @@ void PauseLayerBase::dropQuestion() {
 bool PauseLayerBase::OnClick_Menu(TouchSprite* /*sender*/, engine2d::Touch* /*touch*/,
                                   tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        app().playSoundEffect("BTN_CLICK");
+        playButtonClick();
         askOwner("gamegiveup", &PauseLayerBase::quitToMenu);
     });
 }
@@ -108,7 +109,7 @@ void PauseLayerBase::quitToMenu() {
 bool PauseLayerBase::OnClick_Retry(TouchSprite* /*sender*/, engine2d::Touch* /*touch*/,
                                    tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        app().playSoundEffect("BTN_CLICK");
+        playButtonClick();
         askOwner("gameretry", &PauseLayerBase::gameRetry);
     });
 }
@@ -133,7 +134,7 @@ void PauseLayerBase::popCancel() {
 bool PauseLayerBase::OnClick_Continue(TouchSprite* /*sender*/, engine2d::Touch* /*touch*/,
                                       tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        app().playSoundEffect("BTN_CLICK");
+        playButtonClick();
         OnClick_Hide_End();
     });
 }

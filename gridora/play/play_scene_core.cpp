@@ -12,6 +12,7 @@
 #include "gridora/play/play_flow.h"
 #include "gridora/ui/scene_kit.h"
 #include "gridora/ui/screen_layout.h"
+#include "gridora/ui/ui_sound.h"
 
 namespace gridora {
 
@@ -24,10 +25,6 @@ namespace {
 
 constexpr float kCheckerInterval = 1.0F / 60.0F;
 constexpr float kAiPollInterval = 0.1F;
-
-void playSound(const char* name) {
-    app().playSoundEffect(name);
-}
 
 }  // namespace
 
@@ -256,7 +253,7 @@ void PlaySceneCore::msgTurn() {
     if (isSingle()) {
         return;
     }
-    playSound("TURN_CHANGE");
+    app().playSoundEffect("TURN_CHANGE");
     std::string text = moverName();
     text += app().getstringDataStr("turn");
     text += "\n";
@@ -318,7 +315,7 @@ void PlaySceneCore::aiEndCallback() {
     if (computer().getResult()) {
         drawStone();
         ++game().moveCount;
-        playSound("STONE_PUT");
+        app().playSoundEffect("STONE_PUT");
         const BoardCell last = lastMove();
         put_stone_ani(last.row, last.column, game().turn);
     }
@@ -346,7 +343,7 @@ void PlaySceneCore::setBoardTouch(bool enabled) {
 bool PlaySceneCore::OnClick_playerresult_retry(TouchSprite* /*sender*/, Touch* /*touch*/,
                                                tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        playSound("BTN_CLICK");
+        playButtonClick();
         retryGame();
     });
 }
@@ -354,7 +351,7 @@ bool PlaySceneCore::OnClick_playerresult_retry(TouchSprite* /*sender*/, Touch* /
 bool PlaySceneCore::OnClick_playerresult_menu(TouchSprite* /*sender*/, Touch* /*touch*/,
                                               tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        playSound("BTN_CLICK");
+        playButtonClick();
         setTouchEnabled(false);
         leaveScene(0.5F);
     });
@@ -364,7 +361,7 @@ bool PlaySceneCore::onClick_GoShare(TouchSprite* /*sender*/, Touch* /*touch*/,
                                     tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [] {
         sendTrackerInfo("PLAY", "GAME", "SELECT", "SHARED", 1);
-        playSound("BTN_CLICK");
+        playButtonClick();
         goshare();
     });
 }
@@ -386,7 +383,7 @@ bool PlaySceneCore::OnClick_Pause(TouchSprite* /*sender*/, Touch* /*touch*/,
                                   tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
         if (play_flow::canPause(game().state)) {
-            playSound("BTN_CLICK");
+            playButtonClick();
             setPaues(true);
         }
     });
@@ -450,7 +447,7 @@ void PlaySceneCore::showQuitPopup() {
     if (!kit::placeBelowAd(popup->getPanel(), adHeight)) {
         hideMidAd();
     }
-    playSound("POP_WARN");
+    app().playSoundEffect("POP_WARN");
     addLayer(popup, true, screen::kPopupZ);
 }
 

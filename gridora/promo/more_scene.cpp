@@ -12,6 +12,7 @@
 #include "gridora/ui/image_downloader.h"
 #include "gridora/ui/scene_kit.h"
 #include "gridora/ui/screen_layout.h"
+#include "gridora/ui/ui_sound.h"
 
 namespace gridora {
 
@@ -23,10 +24,6 @@ constexpr float kColumnStep = 150;
 constexpr engine2d::Vec2 kMorePlace(130, 70);
 constexpr engine2d::Vec2 kStartPlace(350, 70);
 constexpr engine2d::Vec2 kClosePlace(440, 760);
-
-void click() {
-    app().playSoundEffect("BTN_CLICK");
-}
 
 // A kept picture, or an empty sprite of its name when it is gone or does not decode.
 engine2d::Sprite* keptPicture(const std::string& file) {
@@ -126,7 +123,7 @@ bool MoreScene::onClick_Icon(TouchSprite* /*sender*/, engine2d::Touch* /*touch*/
         return false;
     }
     return kit::onRelease(*this, event, inside, [this, tag] {
-        click();
+        playButtonClick();
         CrossManager::cross_goMarketApp(host::kStoreKind,
                                         m_games[static_cast<std::size_t>(tag)].package);
     });
@@ -135,7 +132,7 @@ bool MoreScene::onClick_Icon(TouchSprite* /*sender*/, engine2d::Touch* /*touch*/
 bool MoreScene::onClick_More(TouchSprite* /*sender*/, engine2d::Touch* /*touch*/,
                              tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [] {
-        click();
+        playButtonClick();
         goGoogleZentor();
     });
 }
@@ -143,7 +140,7 @@ bool MoreScene::onClick_More(TouchSprite* /*sender*/, engine2d::Touch* /*touch*/
 bool MoreScene::onClick_Start(TouchSprite* /*sender*/, engine2d::Touch* /*touch*/,
                               tagCLICK_EVENT_ID event, int /*tag*/, bool inside) {
     return kit::onRelease(*this, event, inside, [this] {
-        click();
+        playButtonClick();
         toTitle();
     });
 }

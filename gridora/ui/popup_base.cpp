@@ -11,11 +11,7 @@ using engine2d::Event;
 using engine2d::KeyCode;
 using engine2d::Touch;
 
-namespace {
-
-constexpr char BUTTON_CLICK[] = "BTN_CLICK";
-
-}  // namespace
+namespace {}  // namespace
 
 TouchSprite* PopupBase::makeCloseButton(const char* image) {
     TouchSprite* button =
@@ -54,7 +50,7 @@ bool PopupBase::press(tagCLICK_EVENT_ID eventId, bool inside, const PopCallback&
     }
     return kit::onRelease(*this, eventId, inside, [this, &answer, closes] {
         const engine2d::RefPtr<PopupBase> keep = this;  // the answer may remove the popup at once
-        playUiSoundEffect(BUTTON_CLICK);
+        playButtonClick();
         answer();
         if (closes) {
             close();

@@ -23,4 +23,8 @@ void playUiSoundEffect(const std::string& name) {
     }
 }
 
+void playButtonClick() {
+    playUiSoundEffect("BTN_CLICK");
+}
+
 }  // namespace gridora

@@ -13,5 +13,7 @@ using UiSoundEffectPlayer = std::function<void(const std::string& name)>;
 // Replaces the player; an empty one silences the widgets.
 void setUiSoundEffectPlayer(UiSoundEffectPlayer player);
 void playUiSoundEffect(const std::string& name);
+// The click every button makes.
+void playButtonClick();
 
 }  // namespace gridora
