@@ -74,4 +74,12 @@ private:
     T* ptr_ = nullptr;
 };
 
+// The only owner of a fresh object: it takes over the reference that new gave it.
+template <class T>
+RefPtr<T> adoptRef(T* fresh) {
+    RefPtr<T> owner(fresh);
+    fresh->release();
+    return owner;
+}
+
 }  // namespace engine2d

@@ -163,9 +163,7 @@ engine2d::Scene* AppManager::newTitleScene() {
 }
 
 engine2d::RefPtr<AppManager> AppManager::create() {
-    auto* made = new AppManager();
-    engine2d::RefPtr<AppManager> manager(made);
-    made->release();  // the RefPtr holds the only reference now
+    engine2d::RefPtr<AppManager> manager = engine2d::adoptRef(new AppManager());
     manager->init();
     return manager;
 }

@@ -33,9 +33,7 @@ std::string entryKey(const char* format, int index) {
 CrossManager* CrossManager::getInstance() {
     engine2d::RefPtr<CrossManager>& slot = sharedSlot();
     if (!slot) {
-        auto* made = new CrossManager();
-        slot = engine2d::RefPtr<CrossManager>(made);
-        made->release();  // the slot holds the only reference now
+        slot = engine2d::adoptRef(new CrossManager());
     }
     return slot.get();
 }

@@ -36,9 +36,7 @@ engine2d::UserDefault& settings() {
 GdprManager* GdprManager::getInstance() {
     engine2d::RefPtr<GdprManager>& slot = sharedSlot();
     if (!slot) {
-        auto* made = new GdprManager();
-        slot = engine2d::RefPtr<GdprManager>(made);
-        made->release();  // the slot holds the only reference now
+        slot = engine2d::adoptRef(new GdprManager());
     }
     return slot.get();
 }

@@ -68,9 +68,7 @@ bool shownIn(const Json::Value& game, const std::string& country) {
 MoreManager* MoreManager::getInstance() {
     engine2d::RefPtr<MoreManager>& slot = sharedSlot();
     if (!slot) {
-        auto* made = new MoreManager();
-        slot = engine2d::RefPtr<MoreManager>(made);
-        made->release();  // the slot holds the only reference now
+        slot = engine2d::adoptRef(new MoreManager());
     }
     return slot.get();
 }

@@ -170,8 +170,7 @@ ImageDownloader* ImageDownloader::SendHttpRequestdown(const std::string& address
 
 ImageDownloader* ImageDownloader::start(const std::string& address, const std::string& fileName,
                                         bool recorded, imgstruct* record) {
-    RefPtr<ImageDownloader> downloader(new ImageDownloader());
-    downloader->release();  // the RefPtr holds the only reference
+    RefPtr<ImageDownloader> downloader = engine2d::adoptRef(new ImageDownloader());
     downloader->id_ = g_nextDownloadId++;
     downloader->fileName_ = fileName;
     downloader->recorded_ = recorded;

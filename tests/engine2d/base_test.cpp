@@ -14,6 +14,7 @@ using namespace engine2d;
 class Probe : public Ref {
 public:
     static Probe* create() { return autoreleased(new Probe(), true); }
+    static Probe* createOwned() { return new Probe(); }
     ~Probe() override { --alive; }
     static inline int alive = 0;
 
@@ -75,6 +76,13 @@ TEST_F(RefCounting, RefPtrMovesWithoutTouchingTheCountAndSurvivesSelfAssignment)
     EXPECT_EQ(Probe::alive, 1);
     RefPtr<Ref> base = b;
     EXPECT_EQ(b->getReferenceCount(), 2u);
+}
+
+TEST_F(RefCounting, AnAdoptedObjectHasItsRefPtrAsOnlyOwner) {
+    RefPtr<Probe> owner = adoptRef(Probe::createOwned());
+    EXPECT_EQ(owner->getReferenceCount(), 1u);
+    owner = nullptr;
+    EXPECT_EQ(Probe::alive, 0);
 }
 
 #ifndef NDEBUG
