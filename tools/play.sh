@@ -10,11 +10,13 @@
 # build/default/door-server/claims.sqlite, so the gift comes once; delete that file to have it
 # again.
 #
-#   tools/play.sh --online [--redis HOST:PORT] [--windows 1|2] [game options]
+#   tools/play.sh --online [--service HOST:PORT --service-ca FILE] [--windows 1|2] [game options]
 #
-# Online five in a row. Without --redis a redis-server of its own starts on a free loopback port
-# and stops with the script; two windows (players "<user>-1" and "<user>-2", each with its own
-# folder under ~/.local/share/gridora-online) play each other, or one with --windows 1.
+# Online five in a row. Without --service a redis-server (password, persistence in
+# ~/.local/share/gridora-online/server/redis) and a gateway with a development certificate and
+# secret made on first use start on free loopback ports and stop with the script; two windows
+# side by side (players "<user>-1" and "<user>-2", each with its own folder under
+# ~/.local/share/gridora-online) play each other, or one with --windows 1.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 mode=game
@@ -55,43 +57,71 @@ if [ "$mode" = server ]; then
   exit
 fi
 
-# --- online: a Redis server and one or two windows ---------------------------------------------
-cmake --build --preset default -j "$jobs" --target gridora_desktop_app
-redis="" windows=2 rest=()
+# --- online: Redis, a gateway and one or two windows --------------------------------------------
+cmake --build --preset default -j "$jobs" --target gridora_desktop_app gridora_gateway_app
+gateway=build/default/apps/gateway/gridora-gateway
+service="" ca="" windows=2 rest=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --redis) redis="$2"; shift 2 ;;
+    --service) service="$2"; shift 2 ;;
+    --service-ca) ca="$2"; shift 2 ;;
     --windows) windows="$2"; shift 2 ;;
     *) rest+=("$1"); shift ;;
   esac
 done
+data="${XDG_DATA_HOME:-$HOME/.local/share}/gridora-online"
 pids=() windows_pids=()
 cleanup() {
   for pid in ${pids[@]+"${pids[@]}"}; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  [ -n "${folder:-}" ] && rm -rf "$folder"
 }
 trap cleanup EXIT INT TERM
-if [ -z "$redis" ]; then
-  command -v redis-server >/dev/null || { echo "redis-server is not installed" >&2; exit 1; }
-  folder=$(mktemp -d)
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --dir "$folder" \
-    >"$folder/redis.log" 2>&1 &
-  pids+=($!)
-  until grep -q "Ready to accept connections" "$folder/redis.log" 2>/dev/null; do
-    kill -0 "${pids[0]}" 2>/dev/null || { cat "$folder/redis.log" >&2; exit 1; }
-    sleep 0.1
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+# Waits until the process $1 has written $3 into its log $2.
+await_line() {
+  for _ in $(seq 200); do
+    grep -q "$3" "$2" 2>/dev/null && return 0
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.05
   done
-  redis="127.0.0.1:$port"
-  echo "game service on redis $redis"
+  cat "$2" >&2
+  exit 1
+}
+if [ -z "$service" ]; then
+  command -v redis-server >/dev/null || { echo "redis-server is not installed" >&2; exit 1; }
+  server="$data/server"
+  mkdir -p "$server/redis"
+  # The certificate the games trust, its key, the token secret and Redis's password: made once.
+  "$gateway" --make-dev-files "$server"
+  conf="$server/redis.conf"
+  (umask 077; printf 'requirepass %s\n' "$(cat "$server/redis-password")" >"$conf")
+  redis_port=$(free_port)
+  redis-server "$conf" --port "$redis_port" --bind 127.0.0.1 --dir "$server/redis" \
+    --appendonly yes --appendfsync everysec --save '' >"$server/redis.log" 2>&1 &
+  pids+=($!)
+  await_line "${pids[-1]}" "$server/redis.log" "Ready to accept connections"
+  "$gateway" --cert "$server/gateway-cert.pem" --key "$server/gateway-key.pem" \
+    --secret-file "$server/gateway-secret" --redis "127.0.0.1:$redis_port" \
+    --redis-password-file "$server/redis-password" --listen 127.0.0.1:0 \
+    >"$server/gateway.log" 2>&1 &
+  pids+=($!)
+  await_line "${pids[-1]}" "$server/gateway.log" "^listening "
+  service=$(sed -n 's/^listening //p' "$server/gateway.log" | head -n 1)
+  ca="$server/gateway-cert.pem"
+  echo "game service: gateway $service, Redis 127.0.0.1:$redis_port (data in $server/redis)"
 fi
-data="${XDG_DATA_HOME:-$HOME/.local/share}/gridora-online"
+[ -n "$ca" ] || { echo "--service needs --service-ca FILE: the authority the gateway's certificate is signed by" >&2; exit 1; }
+# Side by side: the second window starts right of where the first one can reach.
+screen_width=$(xrandr --current 2>/dev/null | sed -n 's/.* current \([0-9]*\) x.*/\1/p' | head -n 1)
+step=$(( ${screen_width:-1280} / windows ))
 for n in $(seq 1 "$windows"); do
   mkdir -p "$data/$n"
-  "$game" --redis "$redis" --player "${USER:-player}-$n" --writable "$data/$n" \
+  "$game" --service "$service" --service-ca "$ca" --player "${USER:-player}-$n" \
+    --writable "$data/$n" --window-at "$(( (n - 1) * step + 20 )),40" \
     ${rest[@]+"${rest[@]}"} &
   windows_pids+=($!)
 done
-# Ends when the last window has closed; the server goes with the script.
+# Ends when the last window has closed; the server and the gateway go with the script.
 wait "${windows_pids[@]}" || true

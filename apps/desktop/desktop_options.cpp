@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "apps/desktop/game_service/redis_connection.h"
 #include "apps/desktop/web_opener.h"
 #include "gridora/app/game_application.h"
 
@@ -39,8 +38,11 @@ const char* const kUsage =
     "                       script plays the same game (default: from the clock)\n"
     "  --ready-fd FD        write a line to FD once the first frame is on screen\n"
     "  --frames-fd FD       write a byte to FD for every frame put on screen\n"
-    "  --redis HOST:PORT    play online through the game service on this Redis server\n"
+    "  --window-at X,Y      put the window's top-left corner at X,Y on the screen\n"
+    "  --service HOST:PORT  play online through the game service's gateway at HOST:PORT\n"
     "                       (default: none, the game has no game service)\n"
+    "  --service-ca FILE    the PEM file of the authority that signed the gateway's\n"
+    "                       certificate; without it the game stays offline\n"
     "  --player NAME        the game-service profile's name (default: the system user)\n"
     "  --invite NAME        whom \"invite friends\" invites (default: the last opponent)\n"
     "  --door HOST[:PORT]   the game-data server's notices, update offers and gifts (port\n"
@@ -85,17 +87,21 @@ bool parseTimes(std::string_view text, std::vector<float>& times) {
     }
 }
 
+bool parseInt(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool parsePort(std::string_view text, int& port) {
+    return parseInt(text, port) && port >= 1 && port <= 65535;
+}
+
 bool parseDoor(std::string_view text, DesktopOptions& options) {
     const auto colon = text.rfind(':');
     options.doorHost = std::string(text.substr(0, colon));
-    if (colon != std::string_view::npos) {
-        const std::string_view port = text.substr(colon + 1);
-        const auto [ptr, ec] =
-            std::from_chars(port.data(), port.data() + port.size(), options.doorPort);
-        if (ec != std::errc() || ptr != port.data() + port.size() || options.doorPort < 1 ||
-            options.doorPort > 65535) {
-            return false;
-        }
+    if (colon != std::string_view::npos && !parsePort(text.substr(colon + 1), options.doorPort)) {
+        return false;
     }
     return !options.doorHost.empty() &&
            options.doorHost.find_first_of("/?#@ ") == std::string::npos;
@@ -118,9 +124,19 @@ bool parseSeed(std::string_view text, std::optional<uint32_t>& seed) {
 }
 
 bool parseFd(std::string_view text, int& fd) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, fd);
-    return !text.empty() && ec == std::errc() && ptr == end && fd >= 0;
+    return parseInt(text, fd) && fd >= 0;
+}
+
+// Screens to the left of or above the first one have negative coordinates.
+bool parseWindowAt(std::string_view text, std::optional<WindowPosition>& position) {
+    const auto comma = text.find(',');
+    WindowPosition at;
+    if (comma == std::string_view::npos || !parseInt(text.substr(0, comma), at.x) ||
+        !parseInt(text.substr(comma + 1), at.y)) {
+        return false;
+    }
+    position = at;
+    return true;
 }
 
 // Reads the value of flag into options; false when the value is not valid for it.
@@ -179,9 +195,13 @@ bool readValue(std::string_view flag, const std::string& value, DesktopOptions& 
         return parseFd(value, options.framesFd);
     } else if (flag == "--renderer") {
         return parseRenderer(value, options.renderer);
-    } else if (flag == "--redis") {
-        options.redisAddress = value;
-        return game_service::RedisAddress::parse(value).has_value();
+    } else if (flag == "--service") {
+        options.serviceAddress = value;
+        return parseHostPort(value).has_value();
+    } else if (flag == "--service-ca") {
+        options.serviceCa = value;
+    } else if (flag == "--window-at") {
+        return parseWindowAt(value, options.windowAt);
     } else if (flag == "--player") {
         options.playerName = value;
     } else if (flag == "--invite") {
@@ -199,7 +219,8 @@ bool takesValue(std::string_view flag) {
         "--language",   "--country",    "--assets", "--writable", "--social-page", "--store-page",
         "--video-page", "--screenshot", "--tap",    "--back",     "--background",  "--foreground",
         "--quit-after", "--seconds",    "--at",     "--ready-fd", "--frames-fd",   "--renderer",
-        "--redis",      "--player",     "--invite", "--content",  "--door",        "--seed"};
+        "--service",    "--service-ca", "--player", "--invite",   "--content",     "--door",
+        "--seed",       "--window-at"};
     return std::ranges::find(kFlags, flag) != std::end(kFlags);
 }
 
@@ -238,6 +259,36 @@ std::string checkScript(DesktopOptions& options) {
 }
 
 }  // namespace
+
+std::optional<HostPort> parseHostPort(std::string_view text) {
+    HostPort address;
+    std::string_view host;
+    std::string_view port;
+    if (text.starts_with('[')) {
+        const auto close = text.find("]:");
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        host = text.substr(1, close - 1);
+        port = text.substr(close + 2);
+    } else {
+        const auto colon = text.rfind(':');
+        if (colon == std::string_view::npos) {
+            return std::nullopt;
+        }
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+        if (host.find(':') != std::string_view::npos) {
+            return std::nullopt;  // a bare IPv6 address needs its brackets
+        }
+    }
+    if (host.empty() || host.find_first_of("/?#@[] ") != std::string_view::npos ||
+        !parsePort(port, address.port)) {
+        return std::nullopt;
+    }
+    address.host = std::string(host);
+    return address;
+}
 
 std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& options) {
     for (std::size_t i = 0; i < args.size(); ++i) {

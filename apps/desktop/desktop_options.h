@@ -20,6 +20,19 @@ struct ScriptedInput {
     engine2d::Vec2 point;  // design points, for taps
 };
 
+struct WindowPosition {
+    int x = 0;
+    int y = 0;
+};
+
+// A gateway's address as --service takes it.
+struct HostPort {
+    std::string host;
+    int port = 0;
+};
+// "HOST:PORT" or "[V6]:PORT"; none for text that is not one.
+std::optional<HostPort> parseHostPort(std::string_view text);
+
 inline constexpr std::string_view kDefaultStorePage =
     "https://play.google.com/store/apps/developer?id=Zentor";
 inline constexpr std::string_view kDefaultVideoPage = "https://www.youtube.com/@zentorgames";
@@ -42,11 +55,16 @@ struct DesktopOptions {
     int readyFd = -1;   // "ready\n" is written here once the first frame is presented
     int framesFd = -1;  // a byte is written here for every frame presented
 
-    // The game service: a Redis server ("HOST:PORT"); none, the default, plays as a phone
-    // without one. The profile's name (the system user's when empty) and whom to invite.
-    std::string redisAddress;
+    // The game service: its gateway ("HOST:PORT"); none, the default, plays as a phone without
+    // one. The CA file that signed the gateway's certificate, without which the game stays
+    // offline. The profile's name (the system user's when empty) and whom to invite.
+    std::string serviceAddress;
+    std::string serviceCa;
     std::string playerName;
     std::string inviteName;
+
+    // Where the window's top-left corner goes on the screen; centred when not given.
+    std::optional<WindowPosition> windowAt;
 
     // The game-data server ("HOST" or "HOST:PORT"); none by default, then nothing is asked.
     std::string doorHost;

@@ -18,6 +18,7 @@
 #include "apps/desktop/folder_lock.h"
 #include "apps/desktop/game_service/desktop_channel.h"
 #include "apps/desktop/keyboard_play.h"
+#include "apps/desktop/match_search_overlay.h"
 #include "apps/desktop/script_player.h"
 #include "apps/desktop/toast_overlay.h"
 #include "apps/desktop/web_opener.h"
@@ -33,6 +34,7 @@
 #include "engine2d/time/Clock.h"
 #include "gridora/app/app_manager.h"
 #include "gridora/app/game_application.h"
+#include "gridora/host/host_calls.h"
 #include "gridora/host/native_entry.h"
 #include "gridora/menus/title_scene.h"
 #include "gridora/play/computer_worker.h"
@@ -90,10 +92,25 @@ DeviceLocale deviceLocale(const DesktopOptions& options) {
     return locale;
 }
 
-// The host and the toasts it draws; both live until the process ends.
+// What the host draws over every scene: the toasts over the match-search panel.
+void installOverlays(ToastOverlay* toasts, MatchSearchOverlay* search) {
+    engine2d::Node* overlays = engine2d::Node::create();
+    overlays->addChild(search);
+    overlays->addChild(toasts);
+    Director::getInstance()->setNotificationNode(overlays);
+}
+
+// The host and what it draws; they live until the process ends.
 void installHost(const DesktopOptions& options) {
     auto* overlay = ToastOverlay::create();
-    Director::getInstance()->setNotificationNode(overlay);
+    // Through the host's channel as the library's own commands go, so the library hears the
+    // answer that ends the wait.
+    auto* search = MatchSearchOverlay::create([] {
+        Json::Value leave(Json::objectValue);
+        leave["command"] = "leavematch";
+        ztPlayGameMessage(leave);
+    });
+    installOverlays(overlay, search);
 
     DesktopServices services;
     services.locale = deviceLocale(options);
@@ -116,8 +133,14 @@ void installHost(const DesktopOptions& options) {
     services.networkAvailable = hasNetworkInterface;
     services.storePage = options.storePage;
     services.videoPage = options.videoPage;
+    GameServiceTraffic traffic;
+    traffic.sent = [search](const std::string& command, const std::string& answer) {
+        search->commandSent(command, answer);
+    };
+    traffic.answered = [search](const std::string& answer) { search->answerArrived(answer); };
     services.gameService = makeGameServiceChannel(
-        options, [overlay](const std::string& text) { overlay->show(text, ToastLength::Long); });
+        options, [overlay](const std::string& text) { overlay->show(text, ToastLength::Long); },
+        std::move(traffic));
     host::installBackend(std::make_shared<DesktopHost>(std::move(services)));
 }
 
@@ -246,10 +269,12 @@ private:
     bool background_ = false;
 };
 
-// A window of the game's shape that fits the screen, and which renderer it draws with in the log.
-// The software renderer's window is no larger than the game: the CPU draws every pixel, and at
-// 1080 x 1800 a running move clock costs it 62 % of a core instead of 2 %.
+// A window of the game's shape that fits the screen, at the place asked for (else centred), and
+// which renderer it draws with in the log. The software renderer's window is no larger than the
+// game: the CPU draws every pixel, and at 1080 x 1800 a running move clock costs it 62 % of a
+// core instead of 2 %.
 std::unique_ptr<engine2d::Renderer> openWindow(engine2d::RendererChoice choice,
+                                               std::optional<WindowPosition> at,
                                                std::string_view title, int width, int height) {
     applySurfaceAttributes();
     SDL_Rect usable{};
@@ -263,8 +288,13 @@ std::unique_ptr<engine2d::Renderer> openWindow(engine2d::RendererChoice choice,
                                                    choice);
     }();
     if (window) {
-        if (window->isSoftware() && size.height > height) {
+        const bool shrunk = window->isSoftware() && size.height > height;
+        if (shrunk) {
             SDL_SetWindowSize(window->getWindow(), width, height);
+        }
+        if (at) {
+            SDL_SetWindowPosition(window->getWindow(), at->x, at->y);
+        } else if (shrunk) {
             SDL_SetWindowPosition(window->getWindow(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED);
         }
@@ -375,9 +405,10 @@ int runWindow(const DesktopOptions& options) {
     engine2d::SdlAudioEngine* audio = ownedAudio.get();
     engine2d::AudioEngine::setInstance(std::move(ownedAudio));
     const engine2d::RendererChoice choice = options.renderer;
+    const std::optional<WindowPosition> at = options.windowAt;
     std::unique_ptr<GameApplication> app =
-        createGameApplication([choice](std::string_view title, int width, int height) {
-            return openWindow(choice, title, width, height);
+        createGameApplication([choice, at](std::string_view title, int width, int height) {
+            return openWindow(choice, at, title, width, height);
         });
     if (!app->applicationDidFinishLaunching()) {
         std::fputs(kNoDisplayMessage, stderr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <initializer_list>
 
 #include "engine2d/scene/Node.h"
 
@@ -126,9 +127,11 @@ bool EventDispatcher::hears(const EventListener& listener) const {
 
 std::vector<RefPtr<EventListener>> EventDispatcher::rankedListeners() {
     ++rankStamp_;
-    if (root_ != nullptr) {
-        std::uint32_t order = 0;
-        rankNodes(root_, order);
+    std::uint32_t order = 0;
+    for (Node* root : {root_, overlayRoot_}) {
+        if (root != nullptr) {
+            rankNodes(root, order);
+        }
     }
     std::vector<RefPtr<EventListener>> ranked;
     ranked.reserve(listeners_.size());

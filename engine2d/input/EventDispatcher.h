@@ -36,8 +36,10 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
-    // The tree whose drawing order ranks the listeners: the running scene.
+    // The trees whose drawing order ranks the listeners: the running scene, and the one drawn
+    // over it (the director's notification node), whose listeners hear first.
     void setSceneRoot(Node* root) { root_ = root; }
+    void setOverlayRoot(Node* root) { overlayRoot_ = root; }
 
     // A finger `id` at `location` in design coordinates. A touch that begins is offered to the
     // one-by-one listeners until one claims and swallows it; what is not swallowed goes to the
@@ -61,6 +63,7 @@ private:
     std::vector<RefPtr<EventListener>> added_;
     std::map<int, RefPtr<Touch>> touches_;
     Node* root_ = nullptr;
+    Node* overlayRoot_ = nullptr;
     std::uint64_t rankStamp_ = 0;
     int dispatching_ = 0;
     bool enabled_ = true;

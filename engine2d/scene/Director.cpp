@@ -320,6 +320,7 @@ void Director::setNotificationNode(Node* node) {
     }
     const RefPtr<Node> previous = std::move(notificationNode_);
     notificationNode_ = node;
+    eventDispatcher_->setOverlayRoot(node);
     if (previous && previous->isRunning()) {
         exitNode(previous.get());
     }

@@ -121,7 +121,8 @@ public:
     void handleTouch(EventTouch::EventCode code, int id, const Vec2& framePoint);
     void handleKey(KeyCode key, bool pressed);
 
-    // Drawn above the scene and kept across scene changes (toasts).
+    // Drawn above the scene and kept across scene changes (toasts); its listeners hear input
+    // before the scene's.
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return notificationNode_.get(); }
 

@@ -84,6 +84,20 @@ TEST_F(EventTest, TheNodeDrawnOnTopHearsFirstAndASwallowingClaimEndsTheSearch) {
     EXPECT_EQ(log, (Log{"top.began", "onPanel.claims", "onPanel.moved", "onPanel.ended@30"}));
 }
 
+// Drawn over every scene, so it hears before any of them, and only while it is installed.
+TEST_F(EventTest, TheNotificationNodeHearsBeforeTheSceneOnTopOfIt) {
+    button("scene", scene, 100, false, false);
+    Node* overlay = Node::create();
+    button("overlay", overlay, -1, false, false);
+    driver.director().setNotificationNode(overlay);
+    driver.tap(1, 1);
+    EXPECT_EQ(log, (Log{"overlay.began", "scene.began"}));
+    log.clear();
+    driver.director().setNotificationNode(nullptr);
+    driver.tap(1, 1);
+    EXPECT_EQ(log, (Log{"scene.began"}));
+}
+
 TEST_F(EventTest, DrawingOrderFollowsReorderingAndAddedOrderForEqualZ) {
     button("first", scene, 0, false, false);
     button("second", scene, 0, false, false);

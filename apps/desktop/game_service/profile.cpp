@@ -5,58 +5,57 @@
 
 #include <cstdlib>
 
-#include "apps/desktop/game_service/matches.h"
-#include "apps/desktop/game_service/service_keys.h"
-#include "engine2d/base/Utf8.h"
+#include "apps/gateway/wire/wire.h"
 #include "gridora/util/ztutils.h"
 
 namespace gridora::desktop::game_service {
 
-std::string randomToken() {
-    return ztutils::randomHexDigits(32);
-}
+namespace {
 
-std::optional<std::string> loadOrCreateProfileId() {
+constexpr std::size_t kTokenDigits = 32;
+
+std::optional<std::string> loadToken(std::string_view file) {
     std::size_t length = 0;
-    if (const auto data = ztutils::loadFile(kProfileIdFile, "rb", length)) {
-        std::string_view text(reinterpret_cast<const char*>(data.get()), length);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-            text.remove_suffix(1);
-        }
-        if (keys::isToken(text)) {
-            return std::string(text);
-        }
-    }
-    const std::string id = randomToken();
-    const std::string line = id + "\n";
-    if (!ztutils::saveFile(kProfileIdFile, line.data(), line.size())) {
+    const auto data = ztutils::loadFile(file, "rb", length);
+    if (!data) {
         return std::nullopt;
     }
-    return id;
+    std::string_view text(reinterpret_cast<const char*>(data.get()), length);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    if (!gateway::wire::isToken(text)) {
+        return std::nullopt;
+    }
+    return std::string(text);
 }
 
-std::string cleanPlayerName(std::string_view name) {
-    std::string clean;
-    std::size_t pos = 0;
-    while (pos < name.size()) {
-        const char32_t c = engine2d::decodeUtf8At(name, pos);
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == engine2d::kReplacementCharacter) {
-            continue;
-        }
-        std::string encoded;
-        engine2d::appendUtf8(encoded, c);
-        if (clean.size() + encoded.size() > kMaxNameBytes) {
-            break;
-        }
-        clean += encoded;
+// The token the file holds, or a new one written in its place.
+std::optional<std::string> loadOrCreateToken(std::string_view file) {
+    if (std::optional<std::string> kept = loadToken(file)) {
+        return kept;
     }
-    const auto first = clean.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "Player";
+    const std::string token = ztutils::randomHexDigits(kTokenDigits);
+    const std::string line = token + "\n";
+    if (!ztutils::saveFile(file, line.data(), line.size())) {
+        return std::nullopt;
     }
-    clean.erase(0, first);
-    clean.erase(clean.find_last_not_of(' ') + 1);
-    return clean;
+    return token;
+}
+
+}  // namespace
+
+std::optional<std::string> loadOrCreateProfileId() {
+    return loadOrCreateToken(kProfileIdFile);
+}
+
+std::optional<DeviceIdentity> loadOrCreateDeviceIdentity() {
+    std::optional<std::string> id = loadOrCreateProfileId();
+    std::optional<std::string> key = id ? loadOrCreateToken(kDeviceKeyFile) : std::nullopt;
+    if (!key) {
+        return std::nullopt;
+    }
+    return DeviceIdentity{std::move(*id), std::move(*key)};
 }
 
 std::string systemUserName() {

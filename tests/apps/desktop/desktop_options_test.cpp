@@ -96,9 +96,16 @@ TEST(DesktopOptions, NamesWhatIsWrong) {
         {{"--frames-fd", "x"}, "bad value for --frames-fd: x"},
         {{"--renderer", "opengl"}, "bad value for --renderer: opengl"},
         {{"--language", ""}, "bad value for --language: "},
-        {{"--redis", "localhost:"}, "bad value for --redis: localhost:"},
-        {{"--redis", "::1:6379"}, "bad value for --redis: ::1:6379"},
-        {{"--redis", "host:99999"}, "bad value for --redis: host:99999"},
+        {{"--service", "localhost:"}, "bad value for --service: localhost:"},
+        {{"--service", "localhost"}, "bad value for --service: localhost"},
+        {{"--service", "::1:443"}, "bad value for --service: ::1:443"},
+        {{"--service", "host:99999"}, "bad value for --service: host:99999"},
+        {{"--service", "user@host:443"}, "bad value for --service: user@host:443"},
+        {{"--service-ca", ""}, "bad value for --service-ca: "},
+        {{"--service-ca"}, "missing value after --service-ca"},
+        {{"--window-at", "10"}, "bad value for --window-at: 10"},
+        {{"--window-at", "10,y"}, "bad value for --window-at: 10,y"},
+        {{"--window-at", "1.5,2"}, "bad value for --window-at: 1.5,2"},
         {{"--player", ""}, "bad value for --player: "},
         {{"--content", "ftp://example.com"}, "bad value for --content: ftp://example.com"},
         {{"--content"}, "missing value after --content"},
@@ -128,16 +135,60 @@ TEST(DesktopOptions, TheRendererIsTheGpusUnlessOneIsNamed) {
     }
 }
 
-TEST(DesktopOptions, TheGameServiceIsOffUnlessAServerIsNamed) {
+TEST(DesktopOptions, TheGameServiceIsOffUnlessAGatewayIsNamed) {
     DesktopOptions none;
     ASSERT_EQ(parseOptions({}, none), "");
-    EXPECT_EQ(none.redisAddress, "");
+    EXPECT_EQ(none.serviceAddress, "");
+    EXPECT_EQ(none.serviceCa, "");
     DesktopOptions o;
-    ASSERT_EQ(parseOptions({"--redis", "127.0.0.1:7000", "--player", "Ann", "--invite", "Bob"}, o),
+    ASSERT_EQ(parseOptions({"--service", "127.0.0.1:7000", "--service-ca", "dev/ca.pem", "--player",
+                            "Ann", "--invite", "Bob"},
+                           o),
               "");
-    EXPECT_EQ(o.redisAddress, "127.0.0.1:7000");
+    EXPECT_EQ(o.serviceAddress, "127.0.0.1:7000");
+    EXPECT_EQ(o.serviceCa, "dev/ca.pem");
     EXPECT_EQ(o.playerName, "Ann");
     EXPECT_EQ(o.inviteName, "Bob");
+}
+
+TEST(DesktopOptions, AGatewayIsAHostAndAPort) {
+    const struct {
+        const char* text;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"localhost:443", "localhost", 443},
+        {"127.0.0.1:1", "127.0.0.1", 1},
+        {"[::1]:65535", "::1", 65535},
+        {"[::1]", nullptr, 0},
+        {"[::1:443", nullptr, 0},
+        {"[]:443", nullptr, 0},
+        {":443", nullptr, 0},
+        {"host:0", nullptr, 0},
+        {"host:+1", nullptr, 0},
+        {"host/path:443", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<HostPort> address = parseHostPort(c.text);
+        if (c.host == nullptr) {
+            EXPECT_FALSE(address) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(address) << c.text;
+        EXPECT_EQ(address->host, c.host);
+        EXPECT_EQ(address->port, c.port);
+    }
+}
+
+TEST(DesktopOptions, TheWindowIsCentredUnlessPlacedOnTheScreen) {
+    DesktopOptions none;
+    ASSERT_EQ(parseOptions({}, none), "");
+    EXPECT_FALSE(none.windowAt);
+    DesktopOptions o;
+    ASSERT_EQ(parseOptions({"--window-at", "-1920,40"}, o), "") << "a screen left of the first";
+    ASSERT_TRUE(o.windowAt);
+    EXPECT_EQ(o.windowAt->x, -1920);
+    EXPECT_EQ(o.windowAt->y, 40);
 }
 
 TEST(DesktopOptions, ThePhonesMissingCountriesAndTheContentServer) {

@@ -1,9 +1,9 @@
 // five_match_player: one whole game (the application manager, the title and the play scenes on
-// the null renderer and virtual time) with the desktop game service on a Redis server, driven
-// line by line by a test that runs two of them against each other.
+// the null renderer and virtual time) with the desktop game service, its client of a gateway,
+// driven line by line by a test that runs two of them against each other.
 //
-// Arguments: PORT PROFILE_ID NAME [INVITE_NAME]. Every input line is one command, answered by one
-// output line:
+// Arguments: PORT CA_FILE PROFILE_ID DEVICE_KEY NAME [INVITE_NAME]. Every input line is one
+// command, answered by one output line:
 //   await CONDITION [VIRTUAL_SECONDS]   "ok", or "timeout" after 20 s of real time
 //   tap X Y | tapnode NAME | tapcell ROW COLUMN | place ROW COLUMN | back | background
 //   advance SECONDS                     "ok"
@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/desktop/game_service/game_service.h"
+#include "apps/desktop/game_service/gateway_client.h"
 #include "engine2d/scene/Director.h"
 #include "engine2d/scene/Label.h"
 #include "engine2d/scene/Scene.h"
@@ -70,7 +70,8 @@ constexpr float kPumpFrame = AppManager::kPumpInterval * 1.05F;
 
 class Player {
 public:
-    Player(int port, const std::string& id, const std::string& name, const std::string& invite)
+    Player(int port, const std::string& caFile, const service::DeviceIdentity& device,
+           const std::string& name, const std::string& invite)
         : world_({.assetsRoot = GRIDORA_ASSETS_DIR,
                   .searchPaths = {"gfx/game/small", "gfx/game/en"}}) {
         namespace m = gridora::host::methods;
@@ -79,14 +80,14 @@ public:
         if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
             std::abort();
         }
-        service::GameServiceSettings settings;
-        settings.address = {"127.0.0.1", port};
-        settings.profileId = [id] { return std::optional<std::string>(id); };
+        service::GatewayClientSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port;
+        settings.caFile = caFile;
+        settings.device = [device] { return std::optional<service::DeviceIdentity>(device); };
         settings.playerName = name;
         settings.inviteName = invite;
         settings.signInAtStart = true;
-        // A server held still for a moment is waited for rather than given up.
-        settings.replyTimeout = std::chrono::seconds(10);
         service::GameServiceOutlets outlets;
         outlets.answer = [this](std::string text) {
             {
@@ -101,7 +102,7 @@ public:
             [[maybe_unused]] const ssize_t ignored = write(wake_[1], &byte, 1);
         };
         outlets.show = [](const std::string&) {};
-        service_ = std::make_unique<service::GameService>(settings, outlets);
+        service_ = std::make_unique<service::GatewayClient>(settings, outlets);
         world_.host().add(m::kZtPlayGameMessage,
                           [this](std::span<const gridora::host::HostArg> args) {
                               // The scene that goes with the world leaves after the service.
@@ -387,18 +388,21 @@ private:
     Json::Value sent_{Json::arrayValue};
     mutable std::mutex heardMutex_;
     Json::Value heard_{Json::arrayValue};
-    std::unique_ptr<service::GameService> service_;
+    std::unique_ptr<service::GatewayClient> service_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fputs("usage: five_match_player PORT PROFILE_ID NAME [INVITE_NAME]\n", stderr);
+    if (argc < 6) {
+        std::fputs(
+            "usage: five_match_player PORT CA_FILE PROFILE_ID DEVICE_KEY NAME [INVITE_NAME]\n",
+            stderr);
         return 2;
     }
-    auto player =
-        std::make_unique<Player>(std::stoi(argv[1]), argv[2], argv[3], argc > 4 ? argv[4] : "");
+    auto player = std::make_unique<Player>(std::stoi(argv[1]), argv[2],
+                                           service::DeviceIdentity{argv[3], argv[4]}, argv[5],
+                                           argc > 6 ? argv[6] : "");
     std::string pending;
     while (true) {
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {player->wakeFd(), POLLIN, 0}};

@@ -1,33 +1,50 @@
 // Two whole games in two processes (the five-in-a-row board is one per process) meet through
-// their desktop game services on a redis-server of the test's own and play each other: the
-// match start, a game to a five with both sides' records and the leaderboard, retry, the
-// double-three rule, give-up, a closed window, a server that stops answering for a while, an
-// invitation and the pause limit.
+// their desktop game services, a gateway in a process of its own and a redis-server of the
+// test's own, and play each other: the match start, a game to a five with both sides' records
+// and the leaderboard, retry, the double-three rule, give-up, a closed window, a killed game, a
+// server or a gateway that stops answering for a while, a gateway restart, an invitation and the
+// pause limit.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 
-#include "apps/desktop/game_service/player_store.h"
-#include "tests/apps/desktop/game_service/redis_fixture.h"
+#include "apps/gateway/store/player_store.h"
+#include "apps/gateway/testing/gateway_fixture.h"
+#include "tests/apps/gateway/gateway_test_fixture.h"
 #include "tests/e2e/online/match_player_process.h"
 
 namespace gridora::e2e {
 namespace {
 
-using desktop::game_service::PlayerStore;
-using desktop::game_service::testing::idOf;
+using gateway::PlayerStore;
+using gateway::testing::idOf;
+using namespace std::chrono_literals;
+
+// How long the gateway waits for a game whose connection dropped.
+constexpr const char* kResumeGraceMs = "3000";
 
 // The title's buttons of the two online rules and the side panel.
 constexpr const char* kFreeRules = "tap 160 330";
 constexpr const char* kDoubleThree = "tap 320 330";
 
-class FiveMatchTwoProcessTest : public desktop::game_service::testing::RedisTest {
+class FiveMatchTwoProcessTest : public gateway::testing::GatewayTest {
 protected:
+    void SetUp() override {
+        GatewayTest::SetUp();
+        gateway_.reset();  // the games meet on a gateway process, which a test may kill
+        gatewayProcess_ = gateway::testing::GatewayProcess::start(
+            files(), server().address(), {"--resume-grace-ms", kResumeGraceMs});
+        ASSERT_NE(gatewayProcess_, nullptr);
+    }
+
     std::unique_ptr<MatchPlayerProcess> player(const std::string& name,
                                                const std::string& invite = "") {
-        auto made = std::make_unique<MatchPlayerProcess>(address().port, idOf(name), name, invite);
+        auto made = std::make_unique<MatchPlayerProcess>(
+            gatewayProcess_->port(), files().certificate.string(), name, invite);
         EXPECT_TRUE(made->started());
         EXPECT_TRUE(made->ok("await loggedin"));
         return made;
@@ -74,6 +91,28 @@ protected:
 
     std::string name(MatchPlayerProcess* p) const { return p == ann_.get() ? "ann" : "bob"; }
 
+    // Real time passes for both games, a second at a time, as it does for two open windows.
+    void bothLive(int seconds) {
+        for (int second = 0; second < seconds; ++second) {
+            std::this_thread::sleep_for(1s);
+            for (MatchPlayerProcess* p : {x_, o_}) {
+                ASSERT_EQ(p->ask("advance 1"), "ok");
+            }
+        }
+    }
+
+    // Neither sees a popup, and neither was charged anything.
+    void nobodyCharged() {
+        for (MatchPlayerProcess* p : {x_, o_}) {
+            const Json::Value status = p->status();
+            EXPECT_EQ(status["popup"].asString(), "") << status;
+            EXPECT_EQ(status["saveLose"].asInt(), 0) << status;
+            EXPECT_EQ(status["saveWin"].asInt(), 0) << status;
+        }
+    }
+
+    std::unique_ptr<gateway::testing::GatewayProcess> gatewayProcess_;
+
     std::unique_ptr<MatchPlayerProcess> ann_;
     std::unique_ptr<MatchPlayerProcess> bob_;
     MatchPlayerProcess* x_ = nullptr;
@@ -94,9 +133,8 @@ TEST_F(FiveMatchTwoProcessTest, AGameToAFiveThenARetryWithTheStonesTurned) {
     // Each shows the other's record as it came after the game.
     EXPECT_EQ(o_->ask("await oppwin 1"), "ok");
     EXPECT_EQ(x_->ask("await opplose 1"), "ok");
-    const std::unique_ptr<desktop::game_service::RedisConnection> redis = connect();
-    const desktop::game_service::Leaderboard board =
-        PlayerStore::leaderboard(*redis, 2, idOf(name(x_)), 10);
+    const std::unique_ptr<gateway::RedisConnection> redis = connect();
+    const gateway::Leaderboard board = PlayerStore::leaderboard(*redis, 2, idOf(name(x_)), 10);
     ASSERT_TRUE(board.mine.has_value());
     EXPECT_EQ(board.mine->score, 3) << "one online win";
 
@@ -160,12 +198,12 @@ TEST_F(FiveMatchTwoProcessTest, GivingUpAndAClosedWindow) {
     EXPECT_EQ(o_->ask("await title"), "ok");
 }
 
-TEST_F(FiveMatchTwoProcessTest, APausedServerRaisesThePingErrorAndTheMatchGoesOnAfterIt) {
+TEST_F(FiveMatchTwoProcessTest, AGatewayThatStandsStillPastThePingWindowRaisesThePingError) {
     meet();
-    server().pause();
+    gatewayProcess_->pause();
     ASSERT_EQ(x_->ask("advance 26"), "ok");
     const Json::Value stuck = x_->status();
-    server().resume();
+    gatewayProcess_->resume();
     EXPECT_NE(stuck["popup"].asString().find("unstable"), std::string::npos) << stuck;
     EXPECT_EQ(stuck["ping"].asInt(), 0);
     ASSERT_EQ(x_->ask("tapnode common/button_yes.png"), "ok");
@@ -196,6 +234,61 @@ TEST_F(FiveMatchTwoProcessTest, APauseOfFifteenSecondsLeavesTheMatch) {
     EXPECT_EQ(x_->status()["saveLose"].asInt(), 1) << "the game being played is lost";
     ASSERT_EQ(o_->ask("await popup"), "ok");
     EXPECT_EQ(o_->status()["saveWin"].asInt(), 1);
+}
+
+// A server that stands still for less than the ping window costs the match nothing but delay: a
+// move made meanwhile arrives afterwards, and the match goes on.
+TEST_F(FiveMatchTwoProcessTest, ARedisStallOfThreeOrFifteenSecondsCostsOnlyDelay) {
+    meet();
+    int column = 0;
+    for (const int seconds : {3, 15}) {
+        place(x_, 7, column);
+        ASSERT_EQ(o_->ask("await myturn"), "ok");
+        server().pause();
+        place(o_, 0, column++);
+        bothLive(seconds);
+        server().resume();
+        ASSERT_EQ(x_->ask("await myturn"), "ok") << seconds << " s";
+        EXPECT_EQ(x_->status()["board"], o_->status()["board"]);
+        nobodyCharged();
+    }
+    place(x_, 9, 9);
+    ASSERT_EQ(o_->ask("await myturn"), "ok");
+}
+
+TEST_F(FiveMatchTwoProcessTest, AGatewayRestartMidMatchCostsNothing) {
+    meet();
+    place(x_, 7, 3);
+    place(o_, 0, 0);
+    ASSERT_EQ(x_->ask("await myturn"), "ok");
+    gatewayProcess_->kill();
+    place(x_, 7, 4);  // waits in the game's client
+    ASSERT_TRUE(gatewayProcess_->restart());
+    for (int i = 1; i < 4; ++i) {
+        place(o_, 0, i);
+        place(x_, 7, 4 + i);
+    }
+    for (MatchPlayerProcess* p : {x_, o_}) {
+        ASSERT_EQ(p->ask("await state 15 6"), "ok");
+    }
+    EXPECT_EQ(x_->status()["board"], o_->status()["board"]);
+    EXPECT_EQ(x_->status()["saveWin"].asInt(), 1);
+    EXPECT_EQ(o_->status()["saveLose"].asInt(), 1);
+    EXPECT_EQ(x_->status()["saveLose"].asInt(), 0) << "the restart cost nobody a game";
+}
+
+TEST_F(FiveMatchTwoProcessTest, AKilledGameLeavesTheSurvivorOneWin) {
+    meet();
+    o_->kill();
+    ASSERT_EQ(x_->ask("await popup"), "ok");
+    const Json::Value left = x_->status();
+    EXPECT_NE(left["popup"].asString().find("left"), std::string::npos) << left;
+    EXPECT_EQ(left["saveWin"].asInt(), 1);
+    ASSERT_EQ(x_->ask("tapnode common/button_done.png"), "ok");
+    ASSERT_EQ(x_->ask("await title"), "ok");
+    const Json::Value after = x_->status();
+    EXPECT_EQ(after["saveWin"].asInt(), 1) << "won once";
+    EXPECT_EQ(after["saveLose"].asInt(), 0) << "leaving after the win costs nothing";
 }
 
 }  // namespace

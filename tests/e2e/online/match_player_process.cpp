@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gridora/util/json_text.h"
+#include "tests/apps/gateway/gateway_test_fixture.h"
 
 namespace gridora::e2e {
 
@@ -15,10 +16,11 @@ constexpr int kAnswerBoundMs = 60000;
 
 }  // namespace
 
-MatchPlayerProcess::MatchPlayerProcess(int port, const std::string& profileId,
-                                       const std::string& name, const std::string& inviteName)
+MatchPlayerProcess::MatchPlayerProcess(int port, const std::string& caFile, const std::string& name,
+                                       const std::string& inviteName)
     : child_(GRIDORA_FIVE_MATCH_PLAYER, [&] {
-          std::vector<std::string> args{std::to_string(port), profileId, name};
+          std::vector<std::string> args{std::to_string(port), caFile, gateway::testing::idOf(name),
+                                        gateway::testing::deviceKeyOf(name), name};
           if (!inviteName.empty()) {
               args.push_back(inviteName);
           }

@@ -12,7 +12,8 @@ namespace gridora::e2e {
 
 class MatchPlayerProcess {
 public:
-    MatchPlayerProcess(int port, const std::string& profileId, const std::string& name,
+    // A player named name (its ids derived from the name) on the gateway at port.
+    MatchPlayerProcess(int port, const std::string& caFile, const std::string& name,
                        const std::string& inviteName = "");
     MatchPlayerProcess(const MatchPlayerProcess&) = delete;
     MatchPlayerProcess& operator=(const MatchPlayerProcess&) = delete;
@@ -25,6 +26,8 @@ public:
     Json::Value status();
     // Ends the game as a closed window does, and waits for the process.
     bool quit();
+    // Ends the game at once, as a crash.
+    void kill() { child_.kill(); }
 
 private:
     std::optional<std::string> readLine();

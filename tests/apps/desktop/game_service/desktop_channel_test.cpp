@@ -7,18 +7,20 @@
 
 #include "apps/desktop/desktop_host.h"
 #include "apps/desktop/game_service/profile.h"
-#include "apps/desktop/game_service/service_keys.h"
+#include "apps/gateway/store/service_keys.h"
 #include "gridora/host/host_calls.h"
 #include "gridora/testing/test_world.h"
 #include "gridora/util/json_text.h"
 #include "tests/apps/desktop/game_service/peer_process.h"
-#include "tests/apps/desktop/game_service/redis_fixture.h"
+#include "tests/apps/desktop/game_service/service_fixture.h"
 
 // The desktop's game service under the real application manager: what the library sends goes
-// through the desktop host to the server, and the service's answers come back through the
-// host-answer queue and the manager's pump.
+// through the desktop host and its gateway client to the gateway, and the service's answers
+// come back through the host-answer queue and the manager's pump.
 namespace gridora::desktop::game_service::testing {
 namespace {
+
+namespace keys = gateway::keys;
 
 Json::Value commandOf(const std::string& name) {
     Json::Value command(Json::objectValue);
@@ -26,7 +28,7 @@ Json::Value commandOf(const std::string& name) {
     return command;
 }
 
-class DesktopChannelTest : public RedisTest {
+class DesktopChannelTest : public ServiceTest {
 protected:
     // The desktop host with the game service of options, then the manager.
     AppManager& start(const DesktopOptions& options) {
@@ -38,9 +40,10 @@ protected:
         return world_.startManager();
     }
 
-    DesktopOptions online(const std::string& player) const {
+    DesktopOptions online(const std::string& player) {
         DesktopOptions options;
-        options.redisAddress = address().text();
+        options.serviceAddress = "127.0.0.1:" + std::to_string(gateway().port());
+        options.serviceCa = files().certificate.string();
         options.playerName = player;
         return options;
     }
@@ -71,11 +74,12 @@ protected:
 };
 
 TEST_F(DesktopChannelTest, TheGameSignsInAtStartAndExchangesRecordsWithAnotherGame) {
-    PeerProcess bob(address().port, idOf("bob"), "bob", 3);
+    PeerProcess bob(gateway().port(), files().certificate.string(), "bob");
     bob.send(R"({"command": "googlelogin"})");
     ASSERT_TRUE(bob.answers().waitFor(command("googlelogin", "0")));
     bob.send(R"({"command": "startmatch"})");
-    ASSERT_TRUE(bob.beat());
+    bob.send(R"({"command": "googlelogin"})");  // answered once bob waits in the queue
+    ASSERT_TRUE(bob.answers().waitFor(command("googlelogin", "0")));
 
     AppManager& manager = start(online("ann"));
     ASSERT_TRUE(pumpUntil([&] { return manager.loggedIn; }));
@@ -119,9 +123,9 @@ TEST_F(DesktopChannelTest, TheCloudCopyIsMergedAtTheNextSignInAndStoredBack) {
     EXPECT_EQ(json::intMember(stored, "s_clrlv"), 3);
 }
 
-TEST_F(DesktopChannelTest, AnUnreachableServerLeavesTheGameOffline) {
+TEST_F(DesktopChannelTest, AnUnreachableGatewayLeavesTheGameOffline) {
     DesktopOptions options = online("ann");
-    options.redisAddress = "127.0.0.1:1";
+    options.serviceAddress = "127.0.0.1:1";
     AppManager& manager = start(options);
     ASSERT_TRUE(pumpUntil([&] { return !shown_.empty(); }));
     EXPECT_EQ(shown_[0], "The game service at 127.0.0.1:1 cannot be reached.");
@@ -131,8 +135,12 @@ TEST_F(DesktopChannelTest, AnUnreachableServerLeavesTheGameOffline) {
     EXPECT_FALSE(manager.loggedIn);
 }
 
-TEST_F(DesktopChannelTest, WithoutAServerThereIsNoGameService) {
+TEST_F(DesktopChannelTest, WithoutAGatewayOrItsAuthorityThereIsNoGameService) {
     EXPECT_FALSE(makeGameServiceChannel(DesktopOptions{}, [](const std::string&) {}));
+    DesktopOptions untrusted = online("ann");
+    untrusted.serviceCa.clear();
+    EXPECT_FALSE(makeGameServiceChannel(untrusted, [](const std::string&) {}))
+        << "never online without checking whom it talks to";
 }
 
 }  // namespace

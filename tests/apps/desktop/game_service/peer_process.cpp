@@ -4,12 +4,16 @@
 
 #include <array>
 
+#include "tests/apps/gateway/gateway_test_fixture.h"
+
 namespace gridora::desktop::game_service::testing {
 
-PeerProcess::PeerProcess(int port, const std::string& profileId, const std::string& name,
-                         int lostAfterBeats)
+using gateway::testing::deviceKeyOf;
+using gateway::testing::idOf;
+
+PeerProcess::PeerProcess(int port, const std::string& caFile, const std::string& name)
     : child_(GRIDORA_GAME_SERVICE_PEER,
-             {std::to_string(port), profileId, name, std::to_string(lostAfterBeats)}) {
+             {std::to_string(port), caFile, idOf(name), deviceKeyOf(name), name}) {
     reader_ = std::thread([this] { readOutput(child_.output()); });
 }
 
@@ -20,11 +24,6 @@ PeerProcess::~PeerProcess() {
 
 void PeerProcess::send(const std::string& line) {
     child_.writeLine(line);
-}
-
-bool PeerProcess::beat() {
-    send("beat");
-    return awaitLine(beatsSeen_, beaten_);
 }
 
 bool PeerProcess::quit() {
@@ -63,7 +62,6 @@ void PeerProcess::readOutput(int fd) {
                 continue;
             }
             std::lock_guard lock(mutex_);
-            beaten_ += line == "beaten" ? 1 : 0;
             byes_ += line == "bye" ? 1 : 0;
             changed_.notify_all();
         }

@@ -8,22 +8,19 @@
 #include "tests/apps/desktop/game_service/answer_log.h"
 #include "tests/support/child_process.h"
 
-// A game service in another process (game_service_peer), driven through its standard input
+// A game's service in another process (game_service_peer), driven through its standard input
 // and heard through its standard output.
 namespace gridora::desktop::game_service::testing {
 
 class PeerProcess {
 public:
-    PeerProcess(int port, const std::string& profileId, const std::string& name,
-                int lostAfterBeats);
+    PeerProcess(int port, const std::string& caFile, const std::string& name);
     ~PeerProcess();
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
 
     bool started() const { return child_.started(); }
     void send(const std::string& line);
-    // One heartbeat; true once it has run.
-    bool beat();
     // Ends the service as a closed window does, and waits for the process.
     bool quit();
     // Ends the process at once, as a crash.
@@ -40,8 +37,6 @@ private:
     AnswerLog answers_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::size_t beaten_ = 0;
-    std::size_t beatsSeen_ = 0;
     std::size_t byes_ = 0;
     std::size_t byesSeen_ = 0;
 };

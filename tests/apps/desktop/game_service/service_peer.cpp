@@ -1,8 +1,8 @@
-// game_service_peer: one game service in a process of its own, driven line by line for the
-// tests that need two processes. Arguments: PORT PROFILE_ID NAME LOST_AFTER_BEATS.
-// Input lines: a command text (one line of JSON), "beat" (one heartbeat, answered "beaten"),
-// "quit" (the service ends as when the window closes, answered "bye").
-// Output lines: "answer " and the answer as one line of JSON, "beaten", "bye".
+// game_service_peer: one game's service (its gateway client) in a process of its own, driven line
+// by line for the tests that need two processes. Arguments: PORT CA_FILE PROFILE_ID DEVICE_KEY
+// NAME. Input lines: a command text (one line of JSON), "quit" (the client ends as when the
+// window closes, answered "bye"). Output lines: "answer " and the answer as one line of JSON,
+// "bye".
 #include <json/json.h>
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "apps/desktop/game_service/game_service.h"
+#include "apps/desktop/game_service/gateway_client.h"
 #include "gridora/util/json_text.h"
 #include "tests/support/json_line.h"
 
@@ -36,26 +36,24 @@ std::string oneLine(const std::string& styled) {
 
 int main(int argc, char** argv) {
     using namespace gridora::desktop::game_service;
-    if (argc != 5) {
-        std::fputs("usage: game_service_peer PORT PROFILE_ID NAME LOST_AFTER_BEATS\n", stderr);
+    if (argc != 6) {
+        std::fputs("usage: game_service_peer PORT CA_FILE PROFILE_ID DEVICE_KEY NAME\n", stderr);
         return 2;
     }
-    GameServiceSettings settings;
-    settings.address = {"127.0.0.1", std::stoi(argv[1])};
-    const std::string id = argv[2];
-    settings.profileId = [id] { return std::optional<std::string>(id); };
-    settings.playerName = argv[3];
-    settings.beatInterval = std::chrono::milliseconds(0);
-    settings.lostAfterBeats = std::stoi(argv[4]);
+    GatewayClientSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = std::stoi(argv[1]);
+    settings.caFile = argv[2];
+    const DeviceIdentity device{argv[3], argv[4]};
+    settings.device = [device] { return std::optional<DeviceIdentity>(device); };
+    settings.playerName = argv[5];
     GameServiceOutlets outlets;
     outlets.answer = [](const std::string& text) { writeLine("answer " + oneLine(text)); };
-    auto service = std::make_unique<GameService>(settings, outlets);
+    auto service = std::make_unique<GatewayClient>(settings, outlets);
 
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line == "beat") {
-            service->beat([] { writeLine("beaten"); });
-        } else if (line == "quit") {
+        if (line == "quit") {
             service.reset();
             writeLine("bye");
             return 0;

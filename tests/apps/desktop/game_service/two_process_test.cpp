@@ -4,14 +4,12 @@
 
 #include "gridora/util/json_text.h"
 #include "tests/apps/desktop/game_service/peer_process.h"
-#include "tests/apps/desktop/game_service/redis_fixture.h"
+#include "tests/apps/desktop/game_service/service_fixture.h"
 #include "tests/support/json_line.h"
 
-// Two desktop games in two processes, each with its own game service, meeting on one server.
+// Two desktop games in two processes, each with its own gateway client, meeting on one gateway.
 namespace gridora::desktop::game_service::testing {
 namespace {
-
-constexpr int kLostAfterBeats = 3;
 
 std::string numberedMessage(int n) {
     Json::Value message(Json::objectValue);
@@ -23,12 +21,13 @@ std::string numberedMessage(int n) {
     return jsonline::write(command);
 }
 
-class TwoProcessTest : public RedisTest {
+class TwoProcessTest : public ServiceTest {
 protected:
     void SetUp() override {
-        RedisTest::SetUp();
-        ann_ = std::make_unique<PeerProcess>(address().port, idOf("ann"), "ann", kLostAfterBeats);
-        bob_ = std::make_unique<PeerProcess>(address().port, idOf("bob"), "bob", kLostAfterBeats);
+        ServiceTest::SetUp();
+        const std::string ca = files().certificate.string();
+        ann_ = std::make_unique<PeerProcess>(gateway().port(), ca, "ann");
+        bob_ = std::make_unique<PeerProcess>(gateway().port(), ca, "bob");
         ASSERT_TRUE(ann_->started() && bob_->started());
     }
 
@@ -39,7 +38,6 @@ protected:
             ASSERT_TRUE(peer->answers().waitFor(command("googlelogin", "0")));
         }
         ann_->send(R"({"command": "startmatch"})");
-        ASSERT_TRUE(ann_->beat());
         bob_->send(R"({"command": "startmatch"})");
         for (PeerProcess* peer : {ann_.get(), bob_.get()}) {
             const std::optional<Answer> mine = peer->answers().waitFor(roomEvent("setmy"));
@@ -63,7 +61,8 @@ TEST_F(TwoProcessTest, AMatchRelaysEveryMessageOnceInOrderUntilOneLeaves) {
     EXPECT_EQ(opponentIds_[0], ids_[1]);
     EXPECT_EQ(opponentIds_[1], ids_[0]);
 
-    constexpr int kMessages = 200;
+    // Within what a player may send at once.
+    constexpr int kMessages = 30;
     for (int n = 0; n < kMessages; ++n) {
         ann_->send(numberedMessage(n));
         bob_->send(numberedMessage(1000 + n));
@@ -78,28 +77,26 @@ TEST_F(TwoProcessTest, AMatchRelaysEveryMessageOnceInOrderUntilOneLeaves) {
     ann_->send(R"({"command": "leavematch"})");
     EXPECT_TRUE(ann_->answers().waitFor(roomEvent("myoutend")));
     EXPECT_TRUE(bob_->answers().waitFor(roomEvent("oppout")));
-    ASSERT_TRUE(ann_->beat());
-    ASSERT_TRUE(bob_->beat());
+    // A sign-in's answer comes after every message the gateway relayed before.
+    for (PeerProcess* peer : {ann_.get(), bob_.get()}) {
+        peer->send(R"({"command": "googlelogin"})");
+        ASSERT_TRUE(peer->answers().waitFor(command("googlelogin", "0")));
+    }
     EXPECT_EQ(bob_->answers().count(peerMessage("msg_test")), static_cast<std::size_t>(kMessages))
         << "none twice";
     EXPECT_EQ(ann_->answers().count(peerMessage("msg_test")), static_cast<std::size_t>(kMessages));
     EXPECT_EQ(ann_->answers().count(roomEvent("oppout")), 0u);
 }
 
-TEST_F(TwoProcessTest, AKilledGameShowsAsDisconnectedWithinTheHeartbeatBound) {
+// A killed game never comes back: once the gateway stops waiting for it, its opponent wins.
+TEST_F(TwoProcessTest, AKilledGameLeavesItsOpponentTheWinOnce) {
     meet();
-    for (int round = 0; round < 4; ++round) {
-        ASSERT_TRUE(bob_->beat());
-        ASSERT_TRUE(ann_->beat());
-    }
     bob_->kill();
-    for (int beat = 1; beat < kLostAfterBeats; ++beat) {
-        ASSERT_TRUE(ann_->beat());
-        EXPECT_EQ(ann_->answers().count(roomEvent("disconroom")), 0u) << "beat " << beat;
-    }
-    ASSERT_TRUE(ann_->beat());
-    EXPECT_EQ(ann_->answers().count(roomEvent("disconroom")), 1u);
-    EXPECT_EQ(ann_->answers().count(roomEvent("oppout")), 0u);
+    EXPECT_TRUE(ann_->answers().waitFor(roomEvent("oppout")));
+    ann_->send(R"({"command": "googlelogin"})");
+    ASSERT_TRUE(ann_->answers().waitFor(command("googlelogin", "0")));
+    EXPECT_EQ(ann_->answers().count(roomEvent("oppout")), 1u);
+    EXPECT_EQ(ann_->answers().count(roomEvent("disconroom")), 0u) << "its own room is whole";
 }
 
 TEST_F(TwoProcessTest, AClosedWindowTellsTheOpponent) {

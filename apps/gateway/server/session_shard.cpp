@@ -1,0 +1,264 @@
+#include "apps/gateway/server/session_shard.h"
+
+#include <openssl/sha.h>
+
+#include <thread>
+
+#include "apps/gateway/store/player_names.h"
+#include "apps/gateway/store/player_store.h"
+#include "apps/gateway/store/presence.h"
+
+namespace gridora::gateway {
+
+namespace {
+
+constexpr std::chrono::milliseconds kConnectTimeout{2000};
+constexpr std::chrono::milliseconds kFirstRetry{100};
+constexpr std::chrono::milliseconds kLastRetry{2000};
+
+// The device key is kept as its digest: a copy of the server's data signs nobody in.
+std::string digestOf(std::string_view key) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(key.data()), key.size(), digest);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char byte : digest) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0xf];
+    }
+    return hex;
+}
+
+}  // namespace
+
+SessionShard::SessionShard(const GatewaySettings& settings, const std::string& gatewayId,
+                           const TokenSigner& signer, std::unique_ptr<RedisConnection> redis)
+    : settings_(settings), gatewayId_(gatewayId), signer_(signer), redis_(std::move(redis)) {
+    loop_.after(settings_.renewEvery, [this] { renewAll(); });
+}
+
+SessionShard::~SessionShard() {
+    stopping_ = true;
+    loop_.stop();
+}
+
+RedisConnection& SessionShard::redis() {
+    // A server that went away is waited for: the sessions' work resumes where it stopped.
+    std::chrono::milliseconds retry = kFirstRetry;
+    while (redis_->broken() && !stopping_) {
+        if (auto fresh = RedisConnection::open(settings_.redis, kConnectTimeout,
+                                               settings_.redisReplyTimeout)) {
+            redis_ = std::move(fresh);
+            break;
+        }
+        std::this_thread::sleep_for(retry);
+        retry = std::min(retry * 2, kLastRetry);
+    }
+    return *redis_;
+}
+
+std::string SessionShard::tokenFor(const std::string& player, const std::string& session) const {
+    const auto expiry = std::chrono::system_clock::now() + settings_.tokenLife;
+    return signer_.sign(
+        {player, session,
+         std::chrono::duration_cast<std::chrono::seconds>(expiry.time_since_epoch()).count()});
+}
+
+Session* SessionShard::find(const std::string& session) {
+    const auto it = sessions_.find(session);
+    return it != sessions_.end() ? it->second.get() : nullptr;
+}
+
+void SessionShard::add(std::unique_ptr<Session> session) {
+    sessionsOf_.emplace(session->player(), session->id());
+    sessions_[session->id()] = std::move(session);
+}
+
+void SessionShard::erase(const std::string& session) {
+    const auto it = sessions_.find(session);
+    if (it == sessions_.end()) {
+        return;
+    }
+    const auto [first, last] = sessionsOf_.equal_range(it->second->player());
+    for (auto i = first; i != last; ++i) {
+        if (i->second == session) {
+            sessionsOf_.erase(i);
+            break;
+        }
+    }
+    sessions_.erase(it);
+    if (const auto timer = graceTimers_.find(session); timer != graceTimers_.end()) {
+        loop_.cancel(timer->second);
+        graceTimers_.erase(timer);
+    }
+}
+
+void SessionShard::hello(std::shared_ptr<GameLink> link, wire::Hello hello) {
+    loop_.post([this, link = std::move(link), hello = std::move(hello)] {
+        const PlayerStore::DeviceCheck check =
+            PlayerStore::checkDevice(redis(), hello.device, digestOf(hello.key));
+        if (check == PlayerStore::DeviceCheck::Refused ||
+            check == PlayerStore::DeviceCheck::Failed) {
+            link->refuse(wire::Refusal::BadDevice);
+            return;
+        }
+        auto session = std::make_unique<Session>(*this, hello.device, randomToken());
+        session->introduce(hello.name, hello.invite);
+        session->attach(link, {}, {});
+        link->welcome(hello.device, session->id(),
+                      {tokenFor(hello.device, session->id()), false, 0});
+        add(std::move(session));
+    });
+}
+
+void SessionShard::resume(std::shared_ptr<GameLink> link, TokenClaims claims, wire::Resume resume) {
+    loop_.post(
+        [this, link = std::move(link), claims = std::move(claims), resume = std::move(resume)] {
+            Session* session = find(claims.session);
+            if (session == nullptr) {
+                const std::optional<std::string> state =
+                    PlayerStore::sessionState(redis(), claims.player, claims.session);
+                std::unique_ptr<Session> restored =
+                    state ? Session::restore(*this, claims.player, *state) : nullptr;
+                if (!restored) {
+                    link->refuse(wire::Refusal::BadToken);
+                    return;
+                }
+                session = restored.get();
+                add(std::move(restored));
+            }
+            if (session->player() != claims.player) {
+                link->refuse(wire::Refusal::BadToken);
+                return;
+            }
+            if (const auto timer = graceTimers_.find(claims.session); timer != graceTimers_.end()) {
+                loop_.cancel(timer->second);
+                graceTimers_.erase(timer);
+            }
+            session->introduce(resume.name, resume.invite);
+            const std::optional<Whereabouts> held = Presences::of(redis(), claims.player);
+            const bool takenOver = session->signedIn() && held && held->session != claims.session;
+            session->attach(link, resume.match, resume.seen);
+            link->welcome(claims.player, claims.session,
+                          {tokenFor(claims.player, claims.session), true, session->taken()});
+            if (takenOver) {
+                session->takenOver();
+            } else {
+                session->catchUp();
+            }
+        });
+}
+
+void SessionShard::command(const GameLink* link, std::string session, Json::Value command,
+                           uint64_t seq, std::function<void()> done) {
+    loop_.post([this, link, session = std::move(session), command = std::move(command), seq,
+                done = std::move(done)] {
+        if (Session* found = find(session); found != nullptr && found->attachedTo(link)) {
+            found->command(command, seq);
+            if (seq != 0) {
+                found->confirmTaken();
+            }
+        }
+        done();
+    });
+}
+
+void SessionShard::closed(const GameLink* link, std::string session, bool forGood) {
+    loop_.post([this, link, session = std::move(session), forGood] {
+        Session* found = find(session);
+        if (found == nullptr || !found->attachedTo(link)) {
+            return;  // another connection carries it on
+        }
+        if (forGood) {
+            found->end();
+            erase(session);
+            return;
+        }
+        found->detach();
+        graceTimers_[session] = loop_.after(settings_.resumeGrace, [this, session] {
+            graceTimers_.erase(session);
+            if (Session* away = find(session); away != nullptr && !away->attached()) {
+                away->end();
+                erase(session);
+            }
+        });
+    });
+}
+
+void SessionShard::pushed(Push push) {
+    loop_.post([this, push = std::move(push)] {
+        if (push.kind != Push::Kind::Invitation) {
+            if (Session* session = find(push.session);
+                session && session->player() == push.player) {
+                session->pushed(push);
+            }
+            return;
+        }
+        std::vector<Session*> targets;
+        const auto [first, last] = sessionsOf_.equal_range(push.player);
+        for (auto it = first; it != last; ++it) {
+            targets.push_back(find(it->second));
+        }
+        for (Session* session : targets) {
+            if (session != nullptr) {
+                session->pushed(push);
+            }
+        }
+    });
+}
+
+void SessionShard::catchUpAll() {
+    loop_.post([this] {
+        for (auto& [id, session] : sessions_) {
+            session->catchUp();
+        }
+    });
+}
+
+// One round trip renews every presence of the share, a second looks at the opponents'.
+void SessionShard::renewAll() {
+    std::vector<Presence> held;
+    std::vector<Session*> holders;
+    for (auto& [id, session] : sessions_) {
+        if (session->signedIn()) {
+            held.push_back({session->player(), {gatewayId_, session->id()}});
+            holders.push_back(session.get());
+        }
+    }
+    const std::vector<bool> renewed = Presences::renewAll(redis(), held, settings_.presenceLife);
+    for (std::size_t i = 0; i < holders.size() && i < renewed.size(); ++i) {
+        if (!renewed[i]) {
+            holders[i]->takenOver();
+        }
+    }
+    checkOpponents();
+    for (auto& [id, session] : sessions_) {
+        session->keepWaiting();
+    }
+    loop_.after(settings_.renewEvery, [this] { renewAll(); });
+}
+
+void SessionShard::checkOpponents() {
+    std::vector<std::string> opponents;
+    std::vector<std::pair<Session*, std::string>> players;
+    for (auto& [id, session] : sessions_) {
+        if (const std::optional<MatchPlayer> opponent = session->opponent()) {
+            opponents.push_back(opponent->id);
+            players.emplace_back(session.get(), opponent->session);
+        }
+    }
+    if (opponents.empty()) {
+        return;
+    }
+    const std::vector<std::optional<Whereabouts>> held = Presences::ofAll(redis(), opponents);
+    if (redis_->broken()) {
+        return;  // no answer is no proof that they are gone
+    }
+    for (std::size_t i = 0; i < players.size() && i < held.size(); ++i) {
+        if (!held[i] || held[i]->session != players[i].second) {
+            players[i].first->opponentGone();
+        }
+    }
+}
+
+}  // namespace gridora::gateway
