@@ -63,19 +63,7 @@ std::string unusableAuthority(const std::string& file) {
     return "The game service's certificate authority cannot be read from \"" + file + "\".";
 }
 
-std::string answerText(std::string_view command, std::string_view code, std::string_view message) {
-    Json::Value answer(Json::objectValue);
-    answer["command"] = std::string(command);
-    answer["ret_code"] = std::string(code);
-    answer["ret_msg"] = std::string(message);
-    return json::styled(answer);
-}
-
-std::string namedRoomEvent(std::string_view name) {
-    Json::Value event(Json::objectValue);
-    event["setdatacom"] = std::string(name);
-    return answerText("onsetdata", "0", json::styled(event));
-}
+using wire::channelAnswer;
 
 std::string commandText(std::string_view name) {
     Json::Value command(Json::objectValue);
@@ -256,18 +244,18 @@ GatewayClient::Worker::~Worker() {
 std::string GatewayClient::Worker::command(std::string_view text) {
     Json::Value parsed;
     if (!json::parse(text, parsed) || !parsed.isObject() || !parsed["command"].isString()) {
-        return answerText("", "1", kNotACommand);
+        return channelAnswer("", "1", kNotACommand);
     }
     const std::string name = parsed["command"].asString();
     {
         std::lock_guard lock(mutex);
         if (waiting.size() >= kMaxWaitingCommands) {
-            return answerText(name, "1", kBusy);
+            return channelAnswer(name, "1", kBusy);
         }
         waiting.push_back({std::string(text), 0});
     }
     asio::post(io, [this] { commandsArrived(); });
-    return answerText(name, "0", "");
+    return channelAnswer(name, "0", "");
 }
 
 std::optional<std::string> GatewayClient::Worker::setUpTls() {
@@ -640,7 +628,7 @@ void GatewayClient::Worker::endMatch() {
 
 void GatewayClient::Worker::roomBroke() {
     endMatch();
-    deliver(namedRoomEvent("disconroom"));
+    deliver(wire::roomEventAnswer("disconroom"));
 }
 
 void GatewayClient::Worker::deliver(std::string answer) const {
@@ -657,7 +645,7 @@ void GatewayClient::Worker::show(std::string text) const {
 
 void GatewayClient::Worker::failSignIn(std::string_view problem) const {
     show(std::string(problem));
-    deliver(answerText("googlelogin", "1", problem));
+    deliver(channelAnswer("googlelogin", "1", problem));
 }
 
 void GatewayClient::Worker::stopForGood(std::string problem) {

@@ -23,26 +23,14 @@ namespace {
 // most this many reads' worth, more than a match's stream keeps.
 constexpr int kMostReads = 16;
 
-std::string answerText(std::string_view command, std::string_view code, std::string_view message) {
-    Json::Value answer(Json::objectValue);
-    answer["command"] = std::string(command);
-    answer["ret_code"] = std::string(code);
-    answer["ret_msg"] = std::string(message);
-    return json::styled(answer);
-}
+using wire::channelAnswer;
 
 std::string roomEvent(const Json::Value& event) {
-    return answerText("onsetdata", "0", json::styled(event));
-}
-
-std::string namedRoomEvent(std::string_view name) {
-    Json::Value event(Json::objectValue);
-    event["setdatacom"] = std::string(name);
-    return roomEvent(event);
+    return channelAnswer("onsetdata", "0", json::styled(event));
 }
 
 std::string errorAnswer(std::string_view message) {
-    return answerText("onerror", "1", message);
+    return channelAnswer("onerror", "1", message);
 }
 
 // A peer message is a JSON object of bounded size; anything else is not relayed.
@@ -214,18 +202,18 @@ void Session::run(const Json::Value& command) {
 
 void Session::signIn() {
     if (signedIn_) {
-        answer(answerText("googlelogin", "0", ""));
+        answer(channelAnswer("googlelogin", "0", ""));
         return;
     }
     const std::optional<SignInState> state = PlayerStore::signIn(
         redis(), {me_.id, {place_.gatewayId(), me_.session}}, me_.name, place_.presenceLife());
     if (!state) {
         show(std::string(texts::kServiceUnavailable));
-        answer(answerText("googlelogin", "1", texts::kServiceUnavailable));
+        answer(channelAnswer("googlelogin", "1", texts::kServiceUnavailable));
         return;
     }
     signedIn_ = true;
-    answer(answerText("googlelogin", "0", ""));
+    answer(channelAnswer("googlelogin", "0", ""));
     if (state->cloudCopy) {
         Json::Value event(Json::objectValue);
         event["setdatacom"] = "checksavedata";
@@ -235,7 +223,7 @@ void Session::signIn() {
     // The title takes an invitation found at the start from "gcminviteed"; one found when the
     // player signs in again from the title must reach the title at once.
     if (!Matches::invitations(redis(), me_.id).empty()) {
-        answer(answerText(firstSignIn_ ? "gcminviteed" : "googleinviteed", "0", ""));
+        answer(channelAnswer(firstSignIn_ ? "gcminviteed" : "googleinviteed", "0", ""));
     }
     firstSignIn_ = false;
 }
@@ -245,7 +233,7 @@ void Session::signOut() {
         leaveEverything(true);
         endSignIn();
     }
-    answer(answerText("googlelogout", "0", ""));
+    answer(channelAnswer("googlelogout", "0", ""));
 }
 
 void Session::endSignIn() {
@@ -328,7 +316,7 @@ void Session::leaveCurrentMatch(bool tell) {
     Matches::leave(redis(), match_->record.id, match_->side);
     match_.reset();
     if (tell) {
-        answer(namedRoomEvent("myoutend"));
+        answer(wire::roomEventAnswer("myoutend"));
     }
 }
 
@@ -349,7 +337,7 @@ void Session::leaveMatch() {
     if (match_) {
         leaveCurrentMatch(true);
     } else if (waiting) {
-        answer(namedRoomEvent("myoutend"));
+        answer(wire::roomEventAnswer("myoutend"));
     }
 }
 
@@ -436,7 +424,7 @@ void Session::viewInvitations() {
         return;
     }
     show(texts::invitationFrom(open.front().players[0].name));
-    answer(answerText("googleinviteed", "0", ""));
+    answer(channelAnswer("googleinviteed", "0", ""));
 }
 
 void Session::acceptInvitation() {
@@ -503,7 +491,7 @@ void Session::join(const MatchRecord& record, std::size_t side) {
     theirs["realname"] = opponent.name;
     theirs["id"] = opponent.id;
     theirs["parid"] = opponent.id;
-    answer(answerText("onmessage", "0", json::styled(theirs)));
+    answer(channelAnswer("onmessage", "0", json::styled(theirs)));
     Json::Value opp(Json::objectValue);
     opp["setdatacom"] = "setopp";
     opp["name"] = opponent.name;
@@ -531,7 +519,7 @@ void Session::noticeArrived(const Notice& notice) {
 void Session::invited(const MatchRecord& record) {
     if (record.state == MatchRecord::State::Invited && record.players[1].id == me_.id) {
         show(texts::invitationFrom(record.players[0].name));
-        answer(answerText("googleinviteed", "0", ""));
+        answer(channelAnswer("googleinviteed", "0", ""));
     }
 }
 
@@ -591,8 +579,8 @@ void Session::relayed(const MatchEntry& entry) {
     if (entry.kind == MatchEntry::Kind::Out) {
         opponentLeft();
     } else if (isPeerMessage(entry.body)) {
-        link_->send(wire::frameText(
-            wire::Answer{answerText("onmessage", "0", entry.body), match_->record.id, entry.id}));
+        link_->send(wire::frameText(wire::Answer{channelAnswer("onmessage", "0", entry.body),
+                                                 match_->record.id, entry.id}));
     }
 }
 
@@ -619,7 +607,7 @@ void Session::pullEntries() {
 
 void Session::opponentLeft() {
     match_.reset();
-    answer(namedRoomEvent("oppout"));
+    answer(wire::roomEventAnswer("oppout"));
 }
 
 void Session::opponentGone() {
@@ -639,7 +627,7 @@ void Session::takenOver() {
     Matches::forgetSession(redis(), me_.session);
     signedIn_ = false;
     answer(errorAnswer(texts::kSignedInElsewhere));
-    answer(answerText("googlelogout", "0", ""));
+    answer(channelAnswer("googlelogout", "0", ""));
     persist();
 }
 

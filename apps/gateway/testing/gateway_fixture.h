@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "apps/gateway/server/dev_files.h"
 #include "apps/gateway/server/gateway.h"
 #include "apps/gateway/store/redis_connection.h"
+#include "apps/gateway/testing/server_process.h"
 
 // A gateway of the tests' and benchmarks' own, with development files made in a folder of the
 // caller's, on a free loopback port, speaking to a given Redis server.
@@ -27,28 +27,25 @@ public:
     static std::unique_ptr<GatewayProcess> start(const DevelopmentFiles& files,
                                                  const RedisAddress& redis,
                                                  std::vector<std::string> extraArgs = {});
-    ~GatewayProcess();
     GatewayProcess(const GatewayProcess&) = delete;
     GatewayProcess& operator=(const GatewayProcess&) = delete;
 
     int port() const { return port_; }
     // The program's process id, for readings of its own (memory, CPU time); -1 when it is down.
-    pid_t pid() const { return pid_; }
-    void kill();
+    pid_t pid() const { return process_->pid(); }
+    void kill() { process_->kill(); }
     // Starts it again on its port after kill(); false when it did not come up.
     bool restart();
-    void pause();
-    void resume();
+    void pause() { process_->pause(); }
+    void resume() { process_->resume(); }
 
 private:
-    GatewayProcess(std::vector<std::string> args) : args_(std::move(args)) {}
+    explicit GatewayProcess(std::vector<std::string> args) : args_(std::move(args)) {}
     bool launch(int port);
-    void reap();
 
     std::vector<std::string> args_;
-    pid_t pid_ = -1;
+    std::unique_ptr<ServerProcess> process_;
     int port_ = 0;
-    std::thread drain_;
 };
 
 }  // namespace gridora::gateway::testing

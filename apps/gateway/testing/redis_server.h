@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "apps/gateway/store/redis_connection.h"
+#include "apps/gateway/testing/server_process.h"
 
 // A redis-server of the tests' and benchmarks' own, on a free loopback port, without
 // persistence, in a folder of the caller's, asking for a password when given one. It is stopped
@@ -20,26 +20,25 @@ public:
     // Null when no redis-server could be started (not installed, no free port).
     static std::unique_ptr<RedisServer> start(const std::filesystem::path& folder,
                                               const std::string& password = "");
-    ~RedisServer();
+    ~RedisServer() = default;
     RedisServer(const RedisServer&) = delete;
     RedisServer& operator=(const RedisServer&) = delete;
 
     const RedisAddress& address() const { return address_; }
+    pid_t pid() const { return process_->pid(); }
     // Ends the server at once, as a crash would.
-    void kill();
+    void kill() { process_->kill(); }
     // Stops the server where it is, as a network that holds every packet does, and lets it go
     // on.
-    void pause();
-    void resume();
+    void pause() { process_->pause(); }
+    void resume() { process_->resume(); }
 
 private:
-    RedisServer(pid_t pid, int output, RedisAddress address);
-    void reap();
+    RedisServer(std::unique_ptr<ServerProcess> process, RedisAddress address)
+        : process_(std::move(process)), address_(std::move(address)) {}
 
-    pid_t pid_;
+    std::unique_ptr<ServerProcess> process_;
     RedisAddress address_;
-    // Reads the server's log to its end, so that a full pipe never stops the server.
-    std::thread drain_;
 };
 
 }  // namespace gridora::gateway::testing

@@ -80,6 +80,21 @@ bool isToken(std::string_view text) {
     return text.size() == 32 && std::ranges::all_of(text, lowerHex);
 }
 
+std::string channelAnswer(std::string_view command, std::string_view code,
+                          std::string_view message) {
+    Json::Value answer(Json::objectValue);
+    answer["command"] = std::string(command);
+    answer["ret_code"] = std::string(code);
+    answer["ret_msg"] = std::string(message);
+    return json::styled(answer);
+}
+
+std::string roomEventAnswer(std::string_view name) {
+    Json::Value event(Json::objectValue);
+    event["setdatacom"] = std::string(name);
+    return channelAnswer("onsetdata", "0", json::styled(event));
+}
+
 std::string_view refusalName(Refusal refusal) {
     for (const auto& [value, name] : kRefusals) {
         if (value == refusal) {

@@ -24,6 +24,13 @@ inline constexpr std::size_t kMaxFrameBytes = 16 * 1024;
 // A device id, a device key or a session id: 32 lower-case hexadecimal digits.
 bool isToken(std::string_view text);
 
+// An answer of the game-service channel, as the library reads it: {"command", "ret_code",
+// "ret_msg"} in the styled writer's text; a room event is an "onsetdata" answer whose message is
+// {"setdatacom": name}.
+std::string channelAnswer(std::string_view command, std::string_view code,
+                          std::string_view message);
+std::string roomEventAnswer(std::string_view name);
+
 // --- game to gateway ---------------------------------------------------------------------------
 
 struct Hello {
