@@ -114,7 +114,10 @@ if [ -z "$service" ]; then
 fi
 [ -n "$ca" ] || { echo "--service needs --service-ca FILE: the authority the gateway's certificate is signed by" >&2; exit 1; }
 # Side by side: the second window starts right of where the first one can reach.
-screen_width=$(xrandr --current 2>/dev/null | sed -n 's/.* current \([0-9]*\) x.*/\1/p' | head -n 1)
+screen_width=""
+if command -v xrandr >/dev/null; then
+  screen_width=$(xrandr --current 2>/dev/null | sed -n 's/.* current \([0-9]*\) x.*/\1/p' | head -n 1 || true)
+fi
 step=$(( ${screen_width:-1280} / windows ))
 for n in $(seq 1 "$windows"); do
   mkdir -p "$data/$n"
