@@ -1,6 +1,7 @@
 // Bytes as a game or another gateway sends them to a gateway: a wire frame from a game, a push
 // from the server's channel, or a session token. Whatever comes, what is taken reads back the
-// same when written again, and nothing else is taken.
+// same when written again (within the frame limit: escapes make a written frame longer than the
+// text it came from), and nothing else is taken.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +24,8 @@ void clientFrame(std::string_view text) {
     if (const auto frame = gridora::gateway::wire::parseClientFrame(text)) {
         const std::string written = gridora::gateway::wire::frameText(*frame);
         const auto again = gridora::gateway::wire::parseClientFrame(written);
-        check(again && gridora::gateway::wire::frameText(*again) == written);
+        check(written.size() > gridora::gateway::wire::kMaxFrameBytes ||
+              (again && gridora::gateway::wire::frameText(*again) == written));
     }
 }
 
@@ -31,7 +33,8 @@ void serverFrame(std::string_view text) {
     if (const auto frame = gridora::gateway::wire::parseServerFrame(text)) {
         const std::string written = gridora::gateway::wire::frameText(*frame);
         const auto again = gridora::gateway::wire::parseServerFrame(written);
-        check(again && gridora::gateway::wire::frameText(*again) == written);
+        check(written.size() > gridora::gateway::wire::kMaxFrameBytes ||
+              (again && gridora::gateway::wire::frameText(*again) == written));
     }
 }
 

@@ -55,7 +55,8 @@ std::string pushText(const Push& push) {
     return text;
 }
 
-std::optional<Push> parsePush(std::string_view text) {
+std::optional<Push> parsePush(std::string_view whole) {
+    std::string_view text = whole;
     const std::string_view letter = takeWord(text);
     Push push;
     bool known = false;
@@ -76,15 +77,24 @@ std::optional<Push> parsePush(std::string_view text) {
         push.matchId = std::string(takeWord(text));
     }
     if (push.kind == Push::Kind::Relay) {
-        push.entry = std::string(takeWord(text));
-        push.body = std::string(text);
+        // The body follows the entry after a space, and may hold spaces of its own.
+        const auto space = text.find(' ');
+        if (space == std::string_view::npos) {
+            return std::nullopt;
+        }
+        push.entry = std::string(text.substr(0, space));
+        push.body = std::string(text.substr(space + 1));
         text = {};
     }
     const bool valid = text.empty() && keys::isToken(push.player) &&
                        (!hasSession(push.kind) || keys::isToken(push.session)) &&
                        (!hasMatch(push.kind) || keys::isMatchId(push.matchId)) &&
                        (push.kind != Push::Kind::Relay || keys::isEntryId(push.entry));
-    return valid ? std::optional(std::move(push)) : std::nullopt;
+    // Only the one spelling of a push: no spaces more or fewer than its fields have.
+    if (!valid || pushText(push) != whole) {
+        return std::nullopt;
+    }
+    return push;
 }
 
 }  // namespace gridora::gateway

@@ -36,7 +36,39 @@ Json::Value opObject(std::string_view op) {
     return object;
 }
 
-// A member that must be a string when it is there; absent reads as empty.
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF): the JSON
+// writer passes nothing else through unchanged.
+bool isUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead < 0xc2 ? 0
+                                   : lead < 0xe0 ? 2
+                                   : lead < 0xf0 ? 3
+                                   : lead < 0xf5 ? 4
+                                                 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        uint32_t code = length == 1 ? lead : lead & (0x7f >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3f);
+        }
+        constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// A member that must be a string of UTF-8 when it is there; absent reads as empty.
 bool readString(const Json::Value& object, const char* key, std::string& out) {
     const Json::Value* member = object.find(key, key + std::char_traits<char>::length(key));
     if (member == nullptr || member->isNull()) {
@@ -47,7 +79,7 @@ bool readString(const Json::Value& object, const char* key, std::string& out) {
         return false;
     }
     out = member->asString();
-    return true;
+    return isUtf8(out);
 }
 
 // A member that must be a whole number from 0 when it is there; absent reads as 0.

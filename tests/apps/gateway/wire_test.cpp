@@ -78,6 +78,7 @@ TEST(Pushes, ReadBackAsWrittenAndRefuseWhatIsNone) {
     for (const std::string& text :
          {std::string(""), "x " + kId, "o " + kId + " " + kKey, "o " + kId + " " + kKey + " 0",
           "n " + kId + " " + kKey + " extra", "m " + kId + " " + kKey + " 42 notanid body",
+          "m " + kId + " " + kKey + " 42 1700000000000-0",
           "i NOTHEX" + kId.substr(7)}) {
         EXPECT_FALSE(parsePush(text)) << text;
     }
