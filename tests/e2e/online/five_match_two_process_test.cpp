@@ -201,7 +201,8 @@ TEST_F(FiveMatchTwoProcessTest, GivingUpAndAClosedWindow) {
 TEST_F(FiveMatchTwoProcessTest, AGatewayThatStandsStillPastThePingWindowRaisesThePingError) {
     meet();
     gatewayProcess_->pause();
-    ASSERT_EQ(x_->ask("advance 26"), "ok");
+    // Five ping periods past the last answer, which may have come just after the stop.
+    ASSERT_EQ(x_->ask("advance 31"), "ok");
     const Json::Value stuck = x_->status();
     gatewayProcess_->resume();
     EXPECT_NE(stuck["popup"].asString().find("unstable"), std::string::npos) << stuck;
