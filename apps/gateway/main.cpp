@@ -88,7 +88,8 @@ std::string parse(const std::vector<std::string>& args, GatewaySettings& setting
             return "unknown flag " + flag;
         }
         if (!ok) {
-            return "bad value for " + flag + ": " + value;
+            std::string problem = "bad value for " + flag;
+            return problem.append(": ").append(value);
         }
     }
     return {};

@@ -146,9 +146,10 @@ public:
     }
 
     void send(std::string frame) override {
-        net::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)] {
-            self->queue(std::move(frame));
-        });
+        net::post(ws_.get_executor(),
+                  [self = shared_from_this(), frame = std::move(frame)]() mutable {
+                      self->queue(std::move(frame));
+                  });
     }
 
     void welcome(const std::string& player, const std::string& session,
@@ -248,7 +249,8 @@ private:
             return wire::Refusal::Malformed;
         }
         state_ = State::SigningOn;
-        gateway_.shardOf(hello.device).hello(shared_from_this(), std::move(hello));
+        SessionShard& shard = gateway_.shardOf(hello.device);
+        shard.hello(shared_from_this(), std::move(hello));
         return std::nullopt;
     }
 

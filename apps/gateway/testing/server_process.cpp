@@ -17,6 +17,7 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args) {
         return;
     }
     std::vector<const char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) {
         argv.push_back(arg.c_str());
     }

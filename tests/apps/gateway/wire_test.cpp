@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "apps/gateway/server/session_token.h"
 #include "apps/gateway/store/pushes.h"
 #include "apps/gateway/wire/wire.h"
@@ -75,11 +78,23 @@ TEST(Pushes, ReadBackAsWrittenAndRefuseWhatIsNone) {
         ASSERT_TRUE(read) << pushText(push);
         EXPECT_EQ(pushText(*read), pushText(push));
     }
-    for (const std::string& text :
-         {std::string(""), "x " + kId, "o " + kId + " " + kKey, "o " + kId + " " + kKey + " 0",
-          "n " + kId + " " + kKey + " extra", "m " + kId + " " + kKey + " 42 notanid body",
-          "m " + kId + " " + kKey + " 42 1700000000000-0",
-          "i NOTHEX" + kId.substr(7)}) {
+    const std::vector<std::vector<std::string>> notPushes = {
+        {""},
+        {"x", kId},
+        {"o", kId, kKey},
+        {"o", kId, kKey, "0"},
+        {"o", kId, kKey, "4", ""},
+        {"n", kId, kKey, "extra"},
+        {"m", kId, kKey, "42", "notanid", "body"},
+        {"m", kId, kKey, "42", "1700000000000-0"},
+        {"i", "NOTHEX" + kId.substr(6)},
+    };
+    for (const std::vector<std::string>& words : notPushes) {
+        std::string text = words.front();
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            text += ' ';
+            text += words[i];
+        }
         EXPECT_FALSE(parsePush(text)) << text;
     }
 }
