@@ -468,7 +468,7 @@ void Session::refuse(const MatchRecord& record, std::size_t side) {
     }
 }
 
-void Session::join(const MatchRecord& record, std::size_t side) {
+void Session::join(const MatchRecord& record, std::size_t side, std::string_view notice) {
     wanted_.reset();
     inQueue_ = false;
     openInvitation_.reset();
@@ -476,7 +476,9 @@ void Session::join(const MatchRecord& record, std::size_t side) {
     match_ = Current{record, side};
     lastOpponent_ = match_->opponent();
     lastEntry_ = "0-0";
-    Matches::locate(redis(), record.id, side, me_, place_.gatewayId());
+    // What the opponent sent before this side said where it is held was pushed nowhere.
+    const StreamRead<MatchEntry> early =
+        Matches::join(redis(), record, side, place_.gatewayId(), notice);
     const MatchPlayer& opponent = match_->opponent();
     Json::Value mine(Json::objectValue);
     mine["setdatacom"] = "setmy";
@@ -496,8 +498,11 @@ void Session::join(const MatchRecord& record, std::size_t side) {
     opp["setdatacom"] = "setopp";
     opp["name"] = opponent.name;
     answer(roomEvent(opp));
-    // What the opponent sent before this side said where it is held was pushed nowhere.
-    pullEntries();
+    for (const MatchEntry& entry : early.items) {
+        if (match_ && link_) {
+            relayed(entry);
+        }
+    }
 }
 
 void Session::takeNotices() {
@@ -509,7 +514,7 @@ void Session::takeNotices() {
 
 void Session::noticeArrived(const Notice& notice) {
     if (notice.kind == Notice::Kind::Match) {
-        matched(notice.match);
+        matched(notice.match, {});
     } else if (const std::optional<MatchRecord> record =
                    Matches::invitation(redis(), notice.matchId)) {
         invited(*record);
@@ -524,14 +529,14 @@ void Session::invited(const MatchRecord& record) {
 }
 
 // A match notice: only for a match of this session, once, and one that is playing.
-void Session::matched(const MatchRecord& record) {
+void Session::matched(const MatchRecord& record, std::string_view notice) {
     const std::optional<std::size_t> side = record.sideOf(me_.id, me_.session);
     if (!side || record.state != MatchRecord::State::Playing ||
         (match_ && match_->record.id == record.id)) {
         return;
     }
     if (welcomes(record)) {
-        join(record, *side);
+        join(record, *side, notice);
     } else {
         refuse(record, *side);
     }
@@ -562,6 +567,14 @@ void Session::pushed(const Push& push) {
             }
             return;
         case Push::Kind::Notice:
+            if (const std::optional<MatchRecord> record = Matches::recordOfNotice(push.body);
+                record && record->state == MatchRecord::State::Playing) {
+                matched(*record, push.body);
+            } else {
+                takeNotices();
+            }
+            persist();
+            return;
         case Push::Kind::Invitation:
             takeNotices();
             persist();

@@ -126,11 +126,12 @@ private:
     void leaveEverything(bool tell);
     bool welcomes(const MatchRecord& record) const;
     void refuse(const MatchRecord& record, std::size_t side);
-    void join(const MatchRecord& record, std::size_t side);
+    // notice: the text that brought the match, when a push did.
+    void join(const MatchRecord& record, std::size_t side, std::string_view notice);
     void takeNotices();
     void noticeArrived(const Notice& notice);
     void invited(const MatchRecord& record);
-    void matched(const MatchRecord& record);
+    void matched(const MatchRecord& record, std::string_view notice);
     void relayed(const MatchEntry& entry);
     void pullEntries();
     void opponentLeft();

@@ -258,8 +258,8 @@ bool Matches::announce(RedisConnection& redis, const MatchRecord& match,
             commands.push_back(std::move(command));
         }
         if (held[side] && held[side]->session == player.session) {
-            commands.push_back(
-                publish(*held[side], {Push::Kind::Notice, player.id, player.session, {}, {}, {}}));
+            commands.push_back(publish(
+                *held[side], {Push::Kind::Notice, player.id, player.session, {}, {}, notice}));
         }
     }
     return allOk(redis.pipeline(commands));
@@ -363,6 +363,28 @@ std::optional<uint64_t> Matches::locate(RedisConnection& redis, std::string_view
     return static_cast<uint64_t>(std::max<int64_t>(0, replies[3].integer().value_or(0)));
 }
 
+StreamRead<MatchEntry> Matches::join(RedisConnection& redis, const MatchRecord& match,
+                                     std::size_t side, std::string_view gateway,
+                                     std::string_view notice) {
+    const MatchPlayer& player = match.players[side];
+    const std::string at = keys::match(match.id, "at");
+    std::vector<Args> commands{
+        {"HSET", at, std::string(sideName(side)),
+         std::string(gateway) + " " + player.id + " " + player.session},
+        {"PEXPIRE", at, millis(kMatchLife)},
+        {"XREAD", "COUNT", std::to_string(kReadCount), "STREAMS", streamOf(match.id, side), "0-0"}};
+    if (!notice.empty()) {
+        commands.push_back({"LREM", keys::notices(player.session), "1", std::string(notice)});
+    }
+    const std::vector<RedisReply> replies = redis.pipeline(commands);
+    if (!replies[0].ok() || !replies[1].ok()) {
+        StreamRead<MatchEntry> failed;
+        failed.failed = true;
+        return failed;
+    }
+    return entriesOf(replies[2], "0-0");
+}
+
 bool Matches::send(RedisConnection& redis, std::string_view matchId, std::size_t to,
                    std::string_view body, uint64_t seq) {
     return sendAll(redis, {{std::string(matchId), to, std::string(body), seq}}).front();
@@ -390,10 +412,12 @@ bool Matches::leave(RedisConnection& redis, std::string_view matchId, std::size_
 
 StreamRead<MatchEntry> Matches::readEntries(RedisConnection& redis, std::string_view matchId,
                                             std::size_t side, std::string_view after) {
-    Args args{
-        "XREAD",           "COUNT", std::to_string(kReadCount), "STREAMS", streamOf(matchId, side),
-        std::string(after)};
-    const RedisReply reply = redis.command(args);
+    return entriesOf(redis.command({"XREAD", "COUNT", std::to_string(kReadCount), "STREAMS",
+                                    streamOf(matchId, side), std::string(after)}),
+                     after);
+}
+
+StreamRead<MatchEntry> Matches::entriesOf(const RedisReply& reply, std::string_view after) {
     StreamRead<MatchEntry> read;
     read.next = std::string(after);
     if (!reply.ok()) {

@@ -115,6 +115,12 @@ public:
     static std::optional<uint64_t> locate(RedisConnection& redis, std::string_view matchId,
                                           std::size_t side, const MatchPlayer& player,
                                           std::string_view gateway);
+    // A side joins: where it is held, and the entries sent to it before (a side sends as soon
+    // as it has joined, which may be before the other did); the notice that brought the match
+    // leaves the session's list when it is given.
+    static StreamRead<MatchEntry> join(RedisConnection& redis, const MatchRecord& match,
+                                       std::size_t side, std::string_view gateway,
+                                       std::string_view notice);
     // seq: the number of the sender's command that sends it (0: none), kept with the match.
     static bool send(RedisConnection& redis, std::string_view matchId, std::size_t to,
                      std::string_view body, uint64_t seq = 0);
@@ -137,6 +143,10 @@ public:
                                           std::string_view session);
     // Drops what is left for an ended session.
     static void forgetSession(RedisConnection& redis, std::string_view session);
+
+private:
+    // An XREAD's reply for one stream, read past after.
+    static StreamRead<MatchEntry> entriesOf(const RedisReply& reply, std::string_view after);
 };
 
 }  // namespace gridora::gateway

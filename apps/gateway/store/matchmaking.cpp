@@ -52,8 +52,8 @@ for _ = 1, 64 do
         redis.call('RPUSH', list, notice)
         redis.call('PEXPIRE', list, ARGV[7])
       end
-      redis.call('PUBLISH', ARGV[9] .. ARGV[8], 'n ' .. player .. ' ' .. ARGV[2])
-      redis.call('PUBLISH', ARGV[9] .. gateway, 'n ' .. partner .. ' ' .. session)
+      redis.call('PUBLISH', ARGV[9] .. ARGV[8], 'n ' .. player .. ' ' .. ARGV[2] .. ' ' .. notice)
+      redis.call('PUBLISH', ARGV[9] .. gateway, 'n ' .. partner .. ' ' .. session .. ' ' .. notice)
       return {'paired', partner, session, id, name}
     end
   end

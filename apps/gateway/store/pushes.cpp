@@ -51,6 +51,8 @@ std::string pushText(const Push& push) {
     }
     if (push.kind == Push::Kind::Relay) {
         text += ' ' + push.entry + ' ' + push.body;
+    } else if (push.kind == Push::Kind::Notice && !push.body.empty()) {
+        text += ' ' + push.body;
     }
     return text;
 }
@@ -84,6 +86,9 @@ std::optional<Push> parsePush(std::string_view whole) {
         }
         push.entry = std::string(text.substr(0, space));
         push.body = std::string(text.substr(space + 1));
+        text = {};
+    } else if (push.kind == Push::Kind::Notice) {
+        push.body = std::string(text);
         text = {};
     }
     const bool valid = text.empty() && keys::isToken(push.player) &&

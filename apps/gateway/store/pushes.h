@@ -11,7 +11,8 @@
 // store:
 //   "m PLAYER SESSION MATCH ENTRY BODY"  a peer message relayed into the player's stream
 //   "o PLAYER SESSION MATCH"             the opponent left the match
-//   "n PLAYER SESSION"                   a match notice waits in the session's list
+//   "n PLAYER SESSION [NOTICE]"          a match notice waits in the session's list (and is
+//                                        this one, when it comes along)
 //   "i PLAYER"                           an invitation waits in the profile's inbox
 //   "t PLAYER SESSION"                   the profile signed in elsewhere: the session ended
 namespace gridora::gateway {

@@ -70,6 +70,7 @@ TEST(Pushes, ReadBackAsWrittenAndRefuseWhatIsNone) {
         {Push::Kind::Relay, kId, kKey, "42", "1700000000000-0", R"({"command" : "ping"})"},
         {Push::Kind::Out, kId, kKey, "42", {}, {}},
         {Push::Kind::Notice, kId, kKey, {}, {}, {}},
+        {Push::Kind::Notice, kId, kKey, {}, {}, R"({"id":"7","an":"ann smith"})"},
         {Push::Kind::Invitation, kId, {}, {}, {}, {}},
         {Push::Kind::TakenOver, kId, kKey, {}, {}, {}},
     };
@@ -84,7 +85,7 @@ TEST(Pushes, ReadBackAsWrittenAndRefuseWhatIsNone) {
         {"o", kId, kKey},
         {"o", kId, kKey, "0"},
         {"o", kId, kKey, "4", ""},
-        {"n", kId, kKey, "extra"},
+        {"n", kId, kKey, ""},
         {"m", kId, kKey, "42", "notanid", "body"},
         {"m", kId, kKey, "42", "1700000000000-0"},
         {"i", "NOTHEX" + kId.substr(6)},
