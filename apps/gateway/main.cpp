@@ -11,6 +11,7 @@
 // GRIDORA_REDIS_PASSWORD instead of files. Once it listens it prints "listening HOST:PORT".
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <cstdio>
@@ -141,6 +142,12 @@ int main(int argc, char** argv) {
     if (!problem.empty()) {
         std::cerr << "gridora-gateway: " << problem << "\n" << kUsage;
         return 2;
+    }
+    // A connection a player: as many as the system lets this process hold.
+    rlimit openFiles{};
+    if (getrlimit(RLIMIT_NOFILE, &openFiles) == 0 && openFiles.rlim_cur < openFiles.rlim_max) {
+        openFiles.rlim_cur = openFiles.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &openFiles);
     }
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

@@ -414,6 +414,8 @@ std::string loadTls(ssl::context& tls, const GatewaySettings& settings) {
     beast::error_code error;
     tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
                     ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    // Most games are quiet most of the time: their buffers go back between records.
+    SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
     tls.use_certificate_chain_file(settings.certificateFile, error);
     if (error) {
         return "cannot read the certificate " + settings.certificateFile;
