@@ -138,11 +138,16 @@ void fixStartSeed(std::optional<uint32_t> seed) {
 }
 
 std::string randomHexDigits(std::size_t count) {
+    // A draw from the device is dear (the gateway makes one id a sign-in): eight digits a draw.
     std::random_device device;
-    std::uniform_int_distribution<int> digit(0, 15);
     std::string digits(count, '0');
-    for (char& c : digits) {
-        c = "0123456789abcdef"[digit(device)];
+    uint32_t bits = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 8 == 0) {
+            bits = device();
+        }
+        digits[i] = "0123456789abcdef"[bits & 0xf];
+        bits >>= 4;
     }
     return digits;
 }

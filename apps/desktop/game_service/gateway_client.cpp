@@ -260,6 +260,8 @@ std::string GatewayClient::Worker::command(std::string_view text) {
 
 std::optional<std::string> GatewayClient::Worker::setUpTls() {
     SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
+    // The quick key exchanges first, whatever the machine's defaults put first.
+    SSL_CTX_set1_groups_list(tls.native_handle(), "X25519:P-256:P-384");
     ErrorCode error;
     tls.set_verify_mode(ssl::verify_peer, error);
     if (!error && !settings.caFile.empty()) {

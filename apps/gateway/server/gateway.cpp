@@ -36,6 +36,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using WebSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
+constexpr const char* kKeyExchangeGroups = "X25519:P-256:P-384";
+
 // Frames over the limit are read whole up to this many times it, to say why before closing;
 // larger ones end the connection at once.
 constexpr std::size_t kReadBeyondLimit = 4;
@@ -416,6 +418,8 @@ std::string loadTls(ssl::context& tls, const GatewaySettings& settings) {
                     ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
     // Most games are quiet most of the time: their buffers go back between records.
     SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+    // The quick key exchanges first, whatever the machine's defaults put first.
+    SSL_CTX_set1_groups_list(tls.native_handle(), kKeyExchangeGroups);
     tls.use_certificate_chain_file(settings.certificateFile, error);
     if (error) {
         return "cannot read the certificate " + settings.certificateFile;

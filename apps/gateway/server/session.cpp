@@ -19,6 +19,10 @@ namespace gridora::gateway {
 
 namespace {
 
+// Out of the queue and in no match, a wish waits this many renewals for the notice of a pairing
+// that is on its way before it asks again: asking at once would pair the player twice.
+constexpr int kIdleRenewalsBeforeAskingAgain = 2;
+
 // A read of a match's stream brings at most 64 entries; a session that comes back reads at
 // most this many reads' worth, more than a match's stream keeps.
 constexpr int kMostReads = 16;
@@ -109,10 +113,12 @@ void Session::confirmTaken() {
 }
 
 void Session::persist() {
+    place_.stateChanged(me_.session);
+}
+
+std::optional<std::string> Session::stateToKeep() const {
     std::string text = stateText();
-    if (text != stored_ && PlayerStore::storeSessionState(redis(), me_.id, me_.session, text)) {
-        stored_ = std::move(text);
-    }
+    return text != stored_ ? std::optional(std::move(text)) : std::nullopt;
 }
 
 void Session::attach(std::shared_ptr<Link> link, std::string_view seenMatch,
@@ -270,6 +276,7 @@ void Session::startMatch(Rule rule) {
 }
 
 void Session::requestMatch(Rule rule, bool stillWaiting) {
+    idleRenewals_ = 0;
     const MatchRequest request{me_.id, me_.session,          me_.name, place_.gatewayId(),
                                rule,   place_.presenceLife()};
     // A pairing's notices are on their way to both sessions.
@@ -285,7 +292,7 @@ void Session::keepWaiting() {
                                *wanted_, place_.presenceLife()};
     if (inQueue_) {
         inQueue_ = Matchmaker::keepWaiting(redis(), request);
-    } else {
+    } else if (++idleRenewals_ >= kIdleRenewalsBeforeAskingAgain) {
         // The wait lapsed (the gateway stood still), or a pairing's notice was lost.
         requestMatch(*wanted_, false);
     }

@@ -37,6 +37,8 @@ public:
     virtual const std::string& gatewayId() const = 0;
     // How long a player's presence holds without being renewed.
     virtual std::chrono::milliseconds presenceLife() const = 0;
+    // The session's state changed: it is kept in the server soon, with others that changed.
+    virtual void stateChanged(const std::string& session) = 0;
 
 protected:
     ~SessionPlace() = default;
@@ -89,6 +91,9 @@ public:
     void end();
 
     std::string stateText() const;
+    // The state text, when it changed since it was last kept.
+    std::optional<std::string> stateToKeep() const;
+    void kept(std::string text) { stored_ = std::move(text); }
 
 private:
     struct Current {
@@ -145,6 +150,7 @@ private:
     bool firstSignIn_ = true;
     std::optional<Rule> wanted_;  // the player asked for a match of this rule
     bool inQueue_ = false;
+    int idleRenewals_ = 0;  // renewals since the wish was last asked, out of the queue
     std::optional<std::string> openInvitation_;      // sent, not yet answered
     std::optional<std::string> acceptedInvitation_;  // accepted, its notice not yet here
     std::optional<Current> match_;

@@ -2,6 +2,7 @@
 
 #include <openssl/sha.h>
 
+#include <random>
 #include <thread>
 
 #include "apps/gateway/store/player_names.h"
@@ -34,7 +35,16 @@ std::string digestOf(std::string_view key) {
 SessionShard::SessionShard(const GatewaySettings& settings, const std::string& gatewayId,
                            const TokenSigner& signer, std::unique_ptr<RedisConnection> redis)
     : settings_(settings), gatewayId_(gatewayId), signer_(signer), redis_(std::move(redis)) {
-    loop_.after(settings_.renewEvery, [this] { renewAll(); });
+    // Shards renew a slice of their sessions at a time, each shard at a time of its own, so
+    // that no renewal holds the server up for the others.
+    std::uniform_int_distribution<int64_t> phase(0, sliceInterval().count());
+    std::random_device device;
+    loop_.after(std::chrono::milliseconds(phase(device)), [this] { renewSlice(); });
+}
+
+std::chrono::milliseconds SessionShard::sliceInterval() const {
+    return std::max(std::chrono::milliseconds(1),
+                    settings_.renewEvery / static_cast<int64_t>(kRenewSlices));
 }
 
 SessionShard::~SessionShard() {
@@ -207,6 +217,35 @@ void SessionShard::pushed(Push push) {
     });
 }
 
+void SessionShard::stateChanged(const std::string& session) {
+    changed_.insert(session);
+    if (!keepPosted_) {
+        keepPosted_ = true;
+        loop_.post([this] { keepChangedStates(); });
+    }
+}
+
+void SessionShard::keepChangedStates() {
+    keepPosted_ = false;
+    std::vector<SessionState> states;
+    std::vector<Session*> keeping;
+    for (const std::string& id : changed_) {
+        if (Session* session = find(id)) {
+            if (std::optional<std::string> text = session->stateToKeep()) {
+                states.push_back({session->player(), id, std::move(*text)});
+                keeping.push_back(session);
+            }
+        }
+    }
+    changed_.clear();
+    const std::vector<bool> stored = PlayerStore::storeSessionStates(redis(), states);
+    for (std::size_t i = 0; i < keeping.size() && i < stored.size(); ++i) {
+        if (stored[i]) {
+            keeping[i]->kept(std::move(states[i].text));
+        }
+    }
+}
+
 void SessionShard::catchUpAll() {
     loop_.post([this] {
         for (auto& [id, session] : sessions_) {
@@ -215,14 +254,22 @@ void SessionShard::catchUpAll() {
     });
 }
 
-// One round trip renews every presence of the share, a second looks at the opponents'.
-void SessionShard::renewAll() {
+// One round trip renews the presences of a slice of the share, a second looks at the
+// opponents' of that slice; each session's turn comes once every renewEvery.
+void SessionShard::renewSlice() {
+    std::vector<Session*> slice;
+    for (auto& [id, session] : sessions_) {
+        if (std::hash<std::string>{}(id) % kRenewSlices == nextSlice_) {
+            slice.push_back(session.get());
+        }
+    }
+    nextSlice_ = (nextSlice_ + 1) % kRenewSlices;
     std::vector<Presence> held;
     std::vector<Session*> holders;
-    for (auto& [id, session] : sessions_) {
+    for (Session* session : slice) {
         if (session->signedIn()) {
             held.push_back({session->player(), {gatewayId_, session->id()}});
-            holders.push_back(session.get());
+            holders.push_back(session);
         }
     }
     const std::vector<bool> renewed = Presences::renewAll(redis(), held, settings_.presenceLife);
@@ -231,20 +278,20 @@ void SessionShard::renewAll() {
             holders[i]->takenOver();
         }
     }
-    checkOpponents();
-    for (auto& [id, session] : sessions_) {
+    checkOpponents(slice);
+    for (Session* session : slice) {
         session->keepWaiting();
     }
-    loop_.after(settings_.renewEvery, [this] { renewAll(); });
+    loop_.after(sliceInterval(), [this] { renewSlice(); });
 }
 
-void SessionShard::checkOpponents() {
+void SessionShard::checkOpponents(const std::vector<Session*>& slice) {
     std::vector<std::string> opponents;
     std::vector<std::pair<Session*, std::string>> players;
-    for (auto& [id, session] : sessions_) {
+    for (Session* session : slice) {
         if (const std::optional<MatchPlayer> opponent = session->opponent()) {
             opponents.push_back(opponent->id);
-            players.emplace_back(session.get(), opponent->session);
+            players.emplace_back(session, opponent->session);
         }
     }
     if (opponents.empty()) {

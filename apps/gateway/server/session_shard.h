@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "apps/gateway/server/gateway.h"
 #include "apps/gateway/server/session.h"
@@ -50,14 +51,19 @@ public:
     RedisConnection& redis() override;
     const std::string& gatewayId() const override { return gatewayId_; }
     std::chrono::milliseconds presenceLife() const override { return settings_.presenceLife; }
+    void stateChanged(const std::string& session) override;
 
 private:
     std::string tokenFor(const std::string& player, const std::string& session) const;
     Session* find(const std::string& session);
     void add(std::unique_ptr<Session> session);
     void erase(const std::string& session);
-    void renewAll();
-    void checkOpponents();
+    // A tenth of the sessions at a time.
+    static constexpr std::size_t kRenewSlices = 10;
+    std::chrono::milliseconds sliceInterval() const;
+    void renewSlice();
+    void keepChangedStates();
+    void checkOpponents(const std::vector<Session*>& slice);
 
     const GatewaySettings& settings_;
     const std::string gatewayId_;
@@ -66,6 +72,10 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Session>> sessions_;  // by session id
     std::unordered_multimap<std::string, std::string> sessionsOf_;        // player to ids
     std::unordered_map<std::string, uint64_t> graceTimers_;               // by session id
+    std::size_t nextSlice_ = 0;
+    // Sessions whose state is to be kept, all in one round trip after the work queued now.
+    std::unordered_set<std::string> changed_;
+    bool keepPosted_ = false;
     std::atomic<bool> stopping_{false};
     WorkLoop loop_;  // last: stops first, while the rest is still there
 };

@@ -85,12 +85,20 @@ std::string stateKey(std::string_view player, std::string_view session) {
 
 }  // namespace
 
-bool PlayerStore::storeSessionState(RedisConnection& redis, std::string_view player,
-                                    std::string_view session, std::string_view text) {
-    return redis
-        .command(
-            {"SET", stateKey(player, session), std::string(text), "PX", millis(kSessionStateLife)})
-        .ok();
+std::vector<bool> PlayerStore::storeSessionStates(RedisConnection& redis,
+                                                  const std::vector<SessionState>& states) {
+    std::vector<RedisConnection::Args> commands;
+    commands.reserve(states.size());
+    for (const SessionState& state : states) {
+        commands.push_back({"SET", stateKey(state.player, state.session), state.text, "PX",
+                            millis(kSessionStateLife)});
+    }
+    std::vector<bool> stored;
+    stored.reserve(states.size());
+    for (const RedisReply& reply : redis.pipeline(commands)) {
+        stored.push_back(reply.ok());
+    }
+    return stored;
 }
 
 std::optional<std::string> PlayerStore::sessionState(RedisConnection& redis,

@@ -39,6 +39,13 @@ struct Leaderboard {
     std::optional<LeaderboardRow> mine;
 };
 
+// What a gateway keeps of a session.
+struct SessionState {
+    std::string player;
+    std::string session;
+    std::string text;
+};
+
 // What sign-in finds.
 struct SignInState {
     std::optional<std::string> cloudCopy;
@@ -60,8 +67,9 @@ public:
     // What a gateway keeps of a session, for the gateway that carries it on after a reconnect:
     // a text of the gateway's own, kept this long after its last change.
     static constexpr std::chrono::hours kSessionStateLife{24};
-    static bool storeSessionState(RedisConnection& redis, std::string_view player,
-                                  std::string_view session, std::string_view text);
+    // Several sessions' states in one round trip; whether each was stored.
+    static std::vector<bool> storeSessionStates(RedisConnection& redis,
+                                                const std::vector<SessionState>& states);
     static std::optional<std::string> sessionState(RedisConnection& redis, std::string_view player,
                                                    std::string_view session);
     static void forgetSessionState(RedisConnection& redis, std::string_view player,

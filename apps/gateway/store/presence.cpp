@@ -78,16 +78,29 @@ std::optional<Whereabouts> Presences::take(RedisConnection& redis, const Presenc
 
 std::vector<bool> Presences::renewAll(RedisConnection& redis, const std::vector<Presence>& held,
                                       std::chrono::milliseconds life) {
-    std::vector<RedisConnection::ScriptCall> calls;
-    calls.reserve(held.size());
+    // One command a presence: a sign-in elsewhere is pushed to its gateway, so a renewal need
+    // not look whose a presence is; only one that lapsed is taken back, and looked at then.
+    std::vector<RedisConnection::Args> expiries;
+    expiries.reserve(held.size());
     for (const Presence& presence : held) {
-        calls.push_back({{keyOf(presence.player)}, {text(presence.held), millis(life)}});
+        expiries.push_back({"PEXPIRE", keyOf(presence.player), millis(life)});
     }
-    std::vector<bool> renewed;
-    renewed.reserve(held.size());
-    for (const RedisReply& reply : redis.runAll(kRenewScript, calls)) {
+    const std::vector<RedisReply> replies = redis.pipeline(expiries);
+    std::vector<bool> renewed(held.size(), true);
+    std::vector<RedisConnection::ScriptCall> lapsed;
+    std::vector<std::size_t> lapsedAt;
+    for (std::size_t i = 0; i < held.size(); ++i) {
         // A failed round trip is no proof of a takeover.
-        renewed.push_back(!reply.ok() || reply.integer().value_or(0) == 1);
+        if (replies[i].ok() && replies[i].integer() == 0) {
+            lapsed.push_back({{keyOf(held[i].player)}, {text(held[i].held), millis(life)}});
+            lapsedAt.push_back(i);
+        }
+    }
+    if (!lapsed.empty()) {
+        const std::vector<RedisReply> taken = redis.runAll(kRenewScript, lapsed);
+        for (std::size_t k = 0; k < lapsedAt.size(); ++k) {
+            renewed[lapsedAt[k]] = !taken[k].ok() || taken[k].integer().value_or(0) == 1;
+        }
     }
     return renewed;
 }
