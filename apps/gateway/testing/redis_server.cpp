@@ -61,13 +61,16 @@ std::vector<std::string> argumentsOf(const std::filesystem::path& folder, int po
 }  // namespace
 
 std::unique_ptr<RedisServer> RedisServer::start(const std::filesystem::path& folder,
-                                                const std::string& password) {
+                                                const std::string& password,
+                                                const std::vector<std::string>& extraArgs) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const int port = freeLoopbackPort();
         if (port == 0) {
             continue;
         }
-        auto process = std::make_unique<ServerProcess>(argumentsOf(folder, port, password));
+        std::vector<std::string> args = argumentsOf(folder, port, password);
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        auto process = std::make_unique<ServerProcess>(args);
         if (process->started() && process->awaitLine(kReadyLine, kStartBound)) {
             return std::unique_ptr<RedisServer>(
                 new RedisServer(std::move(process), RedisAddress{"127.0.0.1", port, "", password}));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/gateway/store/redis_connection.h"
 #include "apps/gateway/testing/server_process.h"
@@ -18,8 +19,10 @@ namespace gridora::gateway::testing {
 class RedisServer {
 public:
     // Null when no redis-server could be started (not installed, no free port).
+    // extraArgs go to the server after the benchmark's and tests' own.
     static std::unique_ptr<RedisServer> start(const std::filesystem::path& folder,
-                                              const std::string& password = "");
+                                              const std::string& password = "",
+                                              const std::vector<std::string>& extraArgs = {});
     ~RedisServer() = default;
     RedisServer(const RedisServer&) = delete;
     RedisServer& operator=(const RedisServer&) = delete;
