@@ -160,6 +160,7 @@ struct GatewayClient::Worker {
     void send(const ConnectionPtr& c, std::string frame, Done done);
     void commandsArrived();
     void flush(const ConnectionPtr& c);
+    void paceLater(const ConnectionPtr& c);
     void answerWhileStopped();
 
     void lost(const ConnectionPtr& c);
@@ -185,6 +186,10 @@ struct GatewayClient::Worker {
     asio::io_context io{1};
     asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
     asio::steady_timer retryTimer{io};
+    asio::steady_timer paceTimer{io};
+    // Under the gateway's rate, so that frames bunched on their way to it still pass.
+    wire::FrameBudget budget{wire::kFramesPerSecond * 3 / 4, wire::kFrameBurst * 3 / 4};
+    bool pacing = false;
     asio::steady_timer roomTimer{io};
     std::minstd_rand random{std::random_device{}()};
 
@@ -536,6 +541,10 @@ void GatewayClient::Worker::flush(const ConnectionPtr& c) {
         if (waiting.empty()) {
             return;
         }
+        if (!budget.take()) {
+            paceLater(c);
+            return;
+        }
         if (waiting.front().seq == 0) {
             waiting.front().seq = ++lastSeq;
         }
@@ -548,6 +557,21 @@ void GatewayClient::Worker::flush(const ConnectionPtr& c) {
             waiting.pop_front();
         }
         flush(c);
+    });
+}
+
+// A burst of waiting commands (after a reconnect) goes out at the pace the gateway takes.
+void GatewayClient::Worker::paceLater(const ConnectionPtr& c) {
+    if (pacing) {
+        return;
+    }
+    pacing = true;
+    paceTimer.expires_after(budget.untilNext());
+    paceTimer.async_wait([this, c](const ErrorCode& error) {
+        pacing = false;
+        if (!error) {
+            flush(c);
+        }
     });
 }
 
@@ -664,6 +688,7 @@ void GatewayClient::Worker::leave() {
     leaving = true;
     retryTimer.cancel();
     roomTimer.cancel();
+    paceTimer.cancel();
     if (connection && connection->open) {
         closeNormally(connection);
     } else {

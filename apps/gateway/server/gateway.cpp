@@ -33,7 +33,6 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using WebSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
 constexpr const char* kKeyExchangeGroups = "X25519:P-256:P-384";
@@ -41,30 +40,6 @@ constexpr const char* kKeyExchangeGroups = "X25519:P-256:P-384";
 // Frames over the limit are read whole up to this many times it, to say why before closing;
 // larger ones end the connection at once.
 constexpr std::size_t kReadBeyondLimit = 4;
-
-// A player's frames over time: refilled at rate, at most burst at once.
-class FrameBudget {
-public:
-    FrameBudget(double rate, double burst) : rate_(rate), burst_(burst), tokens_(burst) {}
-
-    bool take() {
-        const Clock::time_point now = Clock::now();
-        const std::chrono::duration<double> passed = now - last_;
-        last_ = now;
-        tokens_ = std::min(burst_, tokens_ + passed.count() * rate_);
-        if (tokens_ < 1) {
-            return false;
-        }
-        tokens_ -= 1;
-        return true;
-    }
-
-private:
-    double rate_;
-    double burst_;
-    double tokens_;
-    Clock::time_point last_ = Clock::now();
-};
 
 // How many connections each address holds.
 class AddressCounts {
@@ -357,7 +332,7 @@ private:
     WebSocket ws_;
     const std::string address_;
     const bool overLimit_;
-    FrameBudget budget_;
+    wire::FrameBudget budget_;
     beast::flat_buffer buffer_;
     std::deque<std::string> outgoing_;
     State state_ = State::Handshake;

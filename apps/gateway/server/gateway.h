@@ -17,8 +17,8 @@ namespace gridora::gateway {
 struct GatewayLimits {
     std::size_t frameBytes = wire::kMaxFrameBytes;
     // A player's frames a second, and how many it may send at once after a quiet while.
-    double framesPerSecond = 20;
-    double burst = 40;
+    double framesPerSecond = wire::kFramesPerSecond;
+    double burst = wire::kFrameBurst;
     int connectionsPerAddress = 64;
     // Commands taken from a connection and not run yet.
     std::size_t pendingPerConnection = 64;

@@ -107,6 +107,30 @@ std::optional<Json::Value> objectOf(std::string_view text, std::string& op) {
 
 }  // namespace
 
+FrameBudget::FrameBudget(double rate, double burst) : rate_(rate), burst_(burst), tokens_(burst) {}
+
+void FrameBudget::refill() {
+    const Clock::time_point now = Clock::now();
+    const std::chrono::duration<double> passed = now - last_;
+    last_ = now;
+    tokens_ = std::min(burst_, tokens_ + passed.count() * rate_);
+}
+
+bool FrameBudget::take() {
+    refill();
+    if (tokens_ < 1) {
+        return false;
+    }
+    tokens_ -= 1;
+    return true;
+}
+
+FrameBudget::Clock::duration FrameBudget::untilNext() const {
+    const double missing = std::max(0.0, 1.0 - tokens_);
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(missing / rate_));
+}
+
 bool isToken(std::string_view text) {
     auto lowerHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
     return text.size() == 32 && std::ranges::all_of(text, lowerHex);

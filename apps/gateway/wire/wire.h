@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,30 @@ namespace gridora::gateway::wire {
 
 // The largest frame either side reads; a peer message is at most 4 KiB before its envelopes.
 inline constexpr std::size_t kMaxFrameBytes = 16 * 1024;
+
+// How many frames a second a gateway takes from a game by default, and how many at once after a
+// quiet while; a game keeps under it.
+inline constexpr double kFramesPerSecond = 20;
+inline constexpr double kFrameBurst = 40;
+
+// Frames over time: refilled at rate, at most burst at once.
+class FrameBudget {
+public:
+    using Clock = std::chrono::steady_clock;
+    FrameBudget(double rate, double burst);
+    // Takes one frame's share; false when there is none now.
+    bool take();
+    // How long until there is a share.
+    Clock::duration untilNext() const;
+
+private:
+    void refill();
+
+    double rate_;
+    double burst_;
+    double tokens_;
+    Clock::time_point last_ = Clock::now();
+};
 
 // A device id, a device key or a session id: 32 lower-case hexadecimal digits.
 bool isToken(std::string_view text);

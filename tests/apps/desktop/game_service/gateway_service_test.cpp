@@ -227,6 +227,24 @@ TEST_F(GameServiceTest, MessagesArriveInOrderAndLeavingTellsBothSides) {
     EXPECT_EQ(ann->answers.count(peerMessage("msg_test")), 0u) << "the match is over";
 }
 
+// Many commands at once, as after a long time away, all arrive once and in order: the client
+// keeps to the pace the gateway takes.
+TEST_F(GameServiceTest, ABurstOfCommandsKeepsToTheGatewaysRate) {
+    auto ann = signedIn("ann");
+    auto bob = signedIn("bob");
+    pair(*ann, *bob);
+    constexpr int kMessages = 60;  // past the gateway's burst
+    for (int n = 0; n < kMessages; ++n) {
+        ann->send(peerCommand(numbered(n)));
+    }
+    for (int n = 0; n < kMessages; ++n) {
+        const std::optional<Answer> got = bob->answers.waitFor(peerMessage("msg_test"));
+        ASSERT_TRUE(got) << "message " << n;
+        EXPECT_EQ(json::intMember(got->payload, "n", -1), n);
+    }
+    EXPECT_TRUE(ann->service->connected());
+}
+
 TEST_F(GameServiceTest, LeaderboardsKeepEachPlayersBest) {
     auto ann = signedIn("ann");
     auto bob = signedIn("bob");
