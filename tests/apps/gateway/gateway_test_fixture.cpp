@@ -73,7 +73,7 @@ void GatewayTest::TearDown() {
 
 GatewaySettings GatewayTest::quickSettings() {
     GatewaySettings settings = developmentSettings(files_, server_->address());
-    settings.presenceLife = std::chrono::milliseconds(1500);
+    settings.presenceLife = std::chrono::milliseconds(3000);
     settings.renewEvery = std::chrono::milliseconds(250);
     settings.resumeGrace = std::chrono::milliseconds(1000);
     return settings;
