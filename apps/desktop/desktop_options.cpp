@@ -260,36 +260,6 @@ std::string checkScript(DesktopOptions& options) {
 
 }  // namespace
 
-std::optional<HostPort> parseHostPort(std::string_view text) {
-    HostPort address;
-    std::string_view host;
-    std::string_view port;
-    if (text.starts_with('[')) {
-        const auto close = text.find("]:");
-        if (close == std::string_view::npos) {
-            return std::nullopt;
-        }
-        host = text.substr(1, close - 1);
-        port = text.substr(close + 2);
-    } else {
-        const auto colon = text.rfind(':');
-        if (colon == std::string_view::npos) {
-            return std::nullopt;
-        }
-        host = text.substr(0, colon);
-        port = text.substr(colon + 1);
-        if (host.find(':') != std::string_view::npos) {
-            return std::nullopt;  // a bare IPv6 address needs its brackets
-        }
-    }
-    if (host.empty() || host.find_first_of("/?#@[] ") != std::string_view::npos ||
-        !parsePort(port, address.port)) {
-        return std::nullopt;
-    }
-    address.host = std::string(host);
-    return address;
-}
-
 std::string parseOptions(const std::vector<std::string>& args, DesktopOptions& options) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/gateway/wire/wire.h"
 #include "engine2d/base/Geometry.h"
 #include "engine2d/render/sdl/SdlWindowRenderer.h"
 #include "gridora/util/door_protocol.h"
@@ -26,12 +27,8 @@ struct WindowPosition {
 };
 
 // A gateway's address as --service takes it.
-struct HostPort {
-    std::string host;
-    int port = 0;
-};
-// "HOST:PORT" or "[V6]:PORT"; none for text that is not one.
-std::optional<HostPort> parseHostPort(std::string_view text);
+using gateway::wire::HostPort;
+using gateway::wire::parseHostPort;
 
 inline constexpr std::string_view kDefaultStorePage =
     "https://play.google.com/store/apps/developer?id=Zentor";

@@ -13,16 +13,19 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/gateway/server/dev_files.h"
 #include "apps/gateway/server/gateway.h"
 #include "apps/gateway/server/session_token.h"
+#include "apps/gateway/wire/wire.h"
 
 namespace {
 
@@ -35,21 +38,75 @@ constexpr const char* kUsage =
     "         [--frames-per-second N] [--resume-grace-ms N]\n"
     "       gridora-gateway --make-dev-files FOLDER\n";
 
-bool number(const std::string& text, int& out) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size() && out >= 0;
+// A whole number from lowest; none for any other text.
+std::optional<int> countOf(const std::string& text, int lowest) {
+    int n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < lowest) {
+        return std::nullopt;
+    }
+    return n;
 }
 
-bool hostPort(const std::string& text, std::string& host, int& port) {
-    const auto colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0) {
-        return false;
+struct CountFlag {
+    const char* name;
+    int lowest;
+    void (*apply)(GatewaySettings&, int);
+};
+
+constexpr CountFlag kCountFlags[] = {
+    {"--shards", 1, [](GatewaySettings& s, int n) { s.shards = n; }},
+    {"--io-threads", 1, [](GatewaySettings& s, int n) { s.ioThreads = n; }},
+    {"--connections-per-address", 1,
+     [](GatewaySettings& s, int n) { s.limits.connectionsPerAddress = n; }},
+    {"--frames-per-second", 1,
+     [](GatewaySettings& s, int n) {
+         s.limits.framesPerSecond = n;
+         s.limits.burst = 2.0 * n;
+     }},
+    {"--resume-grace-ms", 0,
+     [](GatewaySettings& s, int n) { s.resumeGrace = std::chrono::milliseconds(n); }},
+};
+
+constexpr const char* kFileFlags[] = {"--cert", "--key", "--secret-file", "--redis-password-file",
+                                      "--make-dev-files"};
+
+// Takes one flag's value; false when the value is not one.
+bool take(const std::string& flag, const std::string& value, GatewaySettings& settings,
+          std::map<std::string, std::string>& files) {
+    if (flag == "--listen" || flag == "--redis") {
+        // A listener may ask for any free port; a server has one.
+        const std::optional<gridora::gateway::wire::HostPort> at =
+            gridora::gateway::wire::parseHostPort(value, flag == "--listen" ? 0 : 1);
+        if (at && flag == "--listen") {
+            settings.listenHost = at->host;
+            settings.port = at->port;
+        } else if (at) {
+            settings.redis.host = at->host;
+            settings.redis.port = at->port;
+        }
+        return at.has_value();
     }
-    host = text.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
-        host = host.substr(1, host.size() - 2);
+    if (flag == "--redis-user") {
+        settings.redis.user = value;
+        return true;
     }
-    return number(text.substr(colon + 1), port) && port < 65536;
+    if (std::ranges::find(kFileFlags, flag) != std::end(kFileFlags)) {
+        files[flag] = value;
+        return true;
+    }
+    const auto counted = std::ranges::find(kCountFlags, flag, &CountFlag::name);
+    const std::optional<int> n = countOf(value, counted->lowest);
+    if (n) {
+        counted->apply(settings, *n);
+    }
+    return n.has_value();
+}
+
+bool isFlag(const std::string& flag) {
+    return flag == "--listen" || flag == "--redis" || flag == "--redis-user" ||
+           std::ranges::find(kFileFlags, flag) != std::end(kFileFlags) ||
+           std::ranges::find(kCountFlags, flag, &CountFlag::name) != std::end(kCountFlags);
 }
 
 // The settings of the flags; an empty problem on success.
@@ -60,37 +117,12 @@ std::string parse(const std::vector<std::string>& args, GatewaySettings& setting
         if (i + 1 >= args.size()) {
             return flag + " needs a value";
         }
-        const std::string& value = args[i + 1];
-        int n = 0;
-        bool ok = true;
-        if (flag == "--listen") {
-            ok = hostPort(value, settings.listenHost, settings.port);
-        } else if (flag == "--redis") {
-            std::string host;
-            ok = hostPort(value, host, settings.redis.port);
-            settings.redis.host = host;
-        } else if (flag == "--redis-user") {
-            settings.redis.user = value;
-        } else if (flag == "--cert" || flag == "--key" || flag == "--secret-file" ||
-                   flag == "--redis-password-file" || flag == "--make-dev-files") {
-            files[flag] = value;
-        } else if (flag == "--shards" && (ok = number(value, n) && n > 0)) {
-            settings.shards = n;
-        } else if (flag == "--io-threads" && (ok = number(value, n) && n > 0)) {
-            settings.ioThreads = n;
-        } else if (flag == "--connections-per-address" && (ok = number(value, n) && n > 0)) {
-            settings.limits.connectionsPerAddress = n;
-        } else if (flag == "--frames-per-second" && (ok = number(value, n) && n > 0)) {
-            settings.limits.framesPerSecond = n;
-            settings.limits.burst = 2.0 * n;
-        } else if (flag == "--resume-grace-ms" && (ok = number(value, n))) {
-            settings.resumeGrace = std::chrono::milliseconds(n);
-        } else if (ok) {
+        if (!isFlag(flag)) {
             return "unknown flag " + flag;
         }
-        if (!ok) {
+        if (!take(flag, args[i + 1], settings, files)) {
             std::string problem = "bad value for " + flag;
-            return problem.append(": ").append(value);
+            return problem.append(": ").append(args[i + 1]);
         }
     }
     return {};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <utility>
 
 #include "gridora/util/json_text.h"
@@ -129,6 +130,38 @@ FrameBudget::Clock::duration FrameBudget::untilNext() const {
     const double missing = std::max(0.0, 1.0 - tokens_);
     return std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(missing / rate_));
+}
+
+std::optional<HostPort> parseHostPort(std::string_view text, int lowestPort) {
+    HostPort address;
+    std::string_view host;
+    std::string_view port;
+    if (text.starts_with('[')) {
+        const auto close = text.find("]:");
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        host = text.substr(1, close - 1);
+        port = text.substr(close + 2);
+    } else {
+        const auto colon = text.rfind(':');
+        if (colon == std::string_view::npos) {
+            return std::nullopt;
+        }
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+        if (host.find(':') != std::string_view::npos) {
+            return std::nullopt;  // a bare IPv6 address needs its brackets
+        }
+    }
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), address.port);
+    if (host.empty() || host.find_first_of("/?#@[] ") != std::string_view::npos || port.empty() ||
+        error != std::errc() || end != port.data() + port.size() || address.port < lowestPort ||
+        address.port > 65535) {
+        return std::nullopt;
+    }
+    address.host = std::string(host);
+    return address;
 }
 
 bool isToken(std::string_view text) {

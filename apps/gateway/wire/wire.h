@@ -46,6 +46,15 @@ private:
     Clock::time_point last_ = Clock::now();
 };
 
+// Where a gateway listens, as a game dials it and the gateway's own flags name it.
+struct HostPort {
+    std::string host;
+    int port = 0;
+};
+// "HOST:PORT" or "[V6]:PORT", the port from lowestPort to 65535 (0 lets a listener take any free
+// one); none for text that is not one.
+std::optional<HostPort> parseHostPort(std::string_view text, int lowestPort = 1);
+
 // A device id, a device key or a session id: 32 lower-case hexadecimal digits.
 bool isToken(std::string_view text);
 
