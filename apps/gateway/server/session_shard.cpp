@@ -1,7 +1,5 @@
 #include "apps/gateway/server/session_shard.h"
 
-#include <openssl/sha.h>
-
 #include <random>
 #include <thread>
 
@@ -16,19 +14,6 @@ namespace {
 constexpr std::chrono::milliseconds kConnectTimeout{2000};
 constexpr std::chrono::milliseconds kFirstRetry{100};
 constexpr std::chrono::milliseconds kLastRetry{2000};
-
-// The device key is kept as its digest: a copy of the server's data signs nobody in.
-std::string digestOf(std::string_view key) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(key.data()), key.size(), digest);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char byte : digest) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0xf];
-    }
-    return hex;
-}
 
 }  // namespace
 
@@ -106,10 +91,14 @@ void SessionShard::erase(const std::string& session) {
 void SessionShard::hello(std::shared_ptr<GameLink> link, wire::Hello hello) {
     loop_.post([this, link = std::move(link), hello = std::move(hello)] {
         const PlayerStore::DeviceCheck check =
-            PlayerStore::checkDevice(redis(), hello.device, digestOf(hello.key));
-        if (check == PlayerStore::DeviceCheck::Refused ||
-            check == PlayerStore::DeviceCheck::Failed) {
+            PlayerStore::checkDevice(redis(), hello.device, keyDigest(hello.key));
+        if (check == PlayerStore::DeviceCheck::Refused) {
             link->refuse(wire::Refusal::BadDevice);
+            return;
+        }
+        // The server did not answer: the device is no worse for it, and tries again later.
+        if (check == PlayerStore::DeviceCheck::Failed) {
+            link->refuse(wire::Refusal::TooBusy);
             return;
         }
         auto session = std::make_unique<Session>(*this, hello.device, randomToken());

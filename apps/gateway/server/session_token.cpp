@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/sha.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -37,6 +38,12 @@ std::optional<int64_t> secondsOf(std::string_view text) {
 }
 
 }  // namespace
+
+std::string keyDigest(std::string_view key) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(key.data()), key.size(), digest);
+    return hexOf(digest, sizeof digest);
+}
 
 std::optional<TokenSigner> TokenSigner::withSecret(std::string secret) {
     if (secret.size() < kMinSecretBytes) {

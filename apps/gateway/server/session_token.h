@@ -37,6 +37,10 @@ private:
     std::string secret_;
 };
 
+// A device key as the server keeps it, its SHA-256 digest in hexadecimal: a copy of the
+// server's data signs nobody in.
+std::string keyDigest(std::string_view key);
+
 // The secret of the file at path (its first line), or of the environment variable name when
 // the path is empty; none when neither holds one.
 std::optional<std::string> loadSecret(const std::string& path, const char* variable);

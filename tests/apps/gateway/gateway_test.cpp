@@ -9,6 +9,7 @@
 
 #include "apps/gateway/server/session_token.h"
 #include "apps/gateway/store/pushes.h"
+#include "apps/gateway/store/service_keys.h"
 #include "tests/apps/gateway/gateway_test_fixture.h"
 
 namespace gridora::gateway::testing {
@@ -191,6 +192,16 @@ TEST_F(GatewayRulesTest, ADeviceIsItsKeyAndAnotherKeyIsRefused) {
     ASSERT_TRUE(mallory->send(wire::Hello{idOf("ann"), deviceKeyOf("mallory"), "ann", ""}));
     EXPECT_EQ(refusalOf(*mallory), wire::Refusal::BadDevice);
     EXPECT_TRUE(hello("ann")) << "the right key still signs on";
+}
+
+// A device check the server could not answer is no proof against the device: it is told to
+// come back, not that its key is wrong (which would keep it offline for good).
+TEST_F(GatewayRulesTest, ADeviceCheckThatFailsIsNoRefusalOfTheDevice) {
+    const auto redis = connect();
+    ASSERT_TRUE(redis->command({"HSET", keys::player(idOf("ann"), "device"), "x", "y"}).ok());
+    const auto ann = rawGame();
+    ASSERT_TRUE(ann->send(wire::Hello{idOf("ann"), deviceKeyOf("ann"), "ann", ""}));
+    EXPECT_EQ(refusalOf(*ann), wire::Refusal::TooBusy);
 }
 
 TEST_F(GatewayRulesTest, TokensThatAreForgedExpiredOrOfAnEndedSessionAreRefused) {
