@@ -438,7 +438,7 @@ std::unique_ptr<Gateway> Gateway::start(GatewaySettings settings, std::string& p
     }
     for (int i = 0; i < std::max(1, s.shards); ++i) {
         std::unique_ptr<RedisConnection> redis =
-            RedisConnection::open(s.redis, std::chrono::milliseconds(2000), s.redisReplyTimeout);
+            RedisConnection::open(s.redis, s.redisConnectTimeout, s.redisReplyTimeout);
         if (!redis) {
             problem = "cannot reach the server at " + s.redis.text();
             return nullptr;
@@ -448,7 +448,7 @@ std::unique_ptr<Gateway> Gateway::start(GatewaySettings settings, std::string& p
     }
     Impl* raw = impl.get();
     impl->listener = std::make_unique<PushListener>(
-        s.redis, keys::pushChannel(impl->id),
+        s.redis, s.redisConnectTimeout, keys::pushChannel(impl->id),
         PushListener::Handlers{[raw](Push push) {
                                    SessionShard& shard = raw->shardOf(push.player);
                                    shard.pushed(std::move(push));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -26,6 +27,16 @@ struct GatewayLimits {
     std::size_t queuedFramesOut = 1024;
 };
 
+// The waits between attempts to reach a Redis server that went away: doubling from first to
+// last.
+struct RedisRetry {
+    static constexpr std::chrono::milliseconds kFirst{100};
+    static constexpr std::chrono::milliseconds kLast{2000};
+    static std::chrono::milliseconds after(std::chrono::milliseconds wait) {
+        return std::min(wait * 2, kLast);
+    }
+};
+
 struct GatewaySettings {
     std::string listenHost = "127.0.0.1";
     int port = 0;  // a free one
@@ -45,6 +56,7 @@ struct GatewaySettings {
     std::chrono::milliseconds resumeGrace{10000};
     // Longer than a server's stall that costs the games nothing but delay.
     std::chrono::milliseconds redisReplyTimeout{60000};
+    std::chrono::milliseconds redisConnectTimeout{2000};
     std::chrono::milliseconds handshakeTimeout{10000};
     // A connection silent this long, pings unanswered, is gone.
     std::chrono::milliseconds idleTimeout{30000};

@@ -4,16 +4,10 @@
 
 namespace gridora::gateway {
 
-namespace {
-
-constexpr std::chrono::milliseconds kConnectTimeout{2000};
-constexpr std::chrono::milliseconds kFirstRetry{100};
-constexpr std::chrono::milliseconds kLastRetry{2000};
-
-}  // namespace
-
-PushListener::PushListener(RedisAddress address, std::string channel, Handlers handlers)
+PushListener::PushListener(RedisAddress address, std::chrono::milliseconds connectTimeout,
+                           std::string channel, Handlers handlers)
     : address_(std::move(address)),
+      connectTimeout_(connectTimeout),
       channel_(std::move(channel)),
       handlers_(std::move(handlers)),
       thread_([this] { run(); }) {}
@@ -38,7 +32,7 @@ bool PushListener::awaitSubscribed(std::chrono::milliseconds timeout) {
 std::unique_ptr<RedisConnection> PushListener::subscribe() {
     // No reply bound: the wait for a push is the connection's whole life.
     std::unique_ptr<RedisConnection> connection =
-        RedisConnection::open(address_, kConnectTimeout, std::chrono::milliseconds(0));
+        RedisConnection::open(address_, connectTimeout_, std::chrono::milliseconds(0));
     if (!connection) {
         return nullptr;
     }
@@ -50,17 +44,17 @@ std::unique_ptr<RedisConnection> PushListener::subscribe() {
 }
 
 void PushListener::run() {
-    std::chrono::milliseconds retry = kFirstRetry;
+    std::chrono::milliseconds retry = RedisRetry::kFirst;
     bool lostOne = false;
     while (!stopping_) {
         std::unique_ptr<RedisConnection> connection = subscribe();
         if (!connection) {
             std::unique_lock lock(mutex_);
             changed_.wait_for(lock, retry, [this] { return stopping_.load(); });
-            retry = std::min(retry * 2, kLastRetry);
+            retry = RedisRetry::after(retry);
             continue;
         }
-        retry = kFirstRetry;
+        retry = RedisRetry::kFirst;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) {

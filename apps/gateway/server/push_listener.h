@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "apps/gateway/server/gateway.h"
 #include "apps/gateway/store/pushes.h"
 #include "apps/gateway/store/redis_connection.h"
 
@@ -25,7 +26,8 @@ public:
         std::function<void()> resubscribed;
     };
 
-    PushListener(RedisAddress address, std::string channel, Handlers handlers);
+    PushListener(RedisAddress address, std::chrono::milliseconds connectTimeout,
+                 std::string channel, Handlers handlers);
     ~PushListener();
     PushListener(const PushListener&) = delete;
     PushListener& operator=(const PushListener&) = delete;
@@ -39,6 +41,7 @@ private:
     void listen(RedisConnection& connection);
 
     const RedisAddress address_;
+    const std::chrono::milliseconds connectTimeout_;
     const std::string channel_;
     const Handlers handlers_;
     std::atomic<bool> stopping_{false};

@@ -9,14 +9,6 @@
 
 namespace gridora::gateway {
 
-namespace {
-
-constexpr std::chrono::milliseconds kConnectTimeout{2000};
-constexpr std::chrono::milliseconds kFirstRetry{100};
-constexpr std::chrono::milliseconds kLastRetry{2000};
-
-}  // namespace
-
 SessionShard::SessionShard(const GatewaySettings& settings, const std::string& gatewayId,
                            const TokenSigner& signer, std::unique_ptr<RedisConnection> redis)
     : settings_(settings), gatewayId_(gatewayId), signer_(signer), redis_(std::move(redis)) {
@@ -39,15 +31,15 @@ SessionShard::~SessionShard() {
 
 RedisConnection& SessionShard::redis() {
     // A server that went away is waited for: the sessions' work resumes where it stopped.
-    std::chrono::milliseconds retry = kFirstRetry;
+    std::chrono::milliseconds retry = RedisRetry::kFirst;
     while (redis_->broken() && !stopping_) {
-        if (auto fresh = RedisConnection::open(settings_.redis, kConnectTimeout,
+        if (auto fresh = RedisConnection::open(settings_.redis, settings_.redisConnectTimeout,
                                                settings_.redisReplyTimeout)) {
             redis_ = std::move(fresh);
             break;
         }
         std::this_thread::sleep_for(retry);
-        retry = std::min(retry * 2, kLastRetry);
+        retry = RedisRetry::after(retry);
     }
     return *redis_;
 }
